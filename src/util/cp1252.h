@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Windows-1252, one byte per character. Bytes without a Windows-1252 character (0x81, 0x8D,
+// 0x8F, 0x90, 0x9D) map to the C1 control of the same code, so every byte survives a round trip.
+QString FromCp1252(const QByteArray& bytes);
+// A character that Windows-1252 cannot hold becomes "?".
+QByteArray ToCp1252(const QString& text);
+// The Windows-1252 code of one character, or '?' (63) when it has none.
+unsigned char Cp1252Code(QChar c);

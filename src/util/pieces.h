@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Caret-piece routines. Pieces are numbered from 1; an absent piece reads as empty.
+QString GetPiece(const QString& text, QChar delim, int n);
+QString GetPieces(const QString& text, QChar delim, int first, int last);
+
+// Non-overlapping occurrences of a non-empty sub-text.
+int CountOccurrences(const QString& text, const QString& sub);
+
+// Cleans one note line for the server (tabs to blanks, control characters dropped, C1 range
+// as "?", one trailing blank at most).
+QString SanitizeLine(const QString& line, int tabWidth);
+
+// Replace, or extend, a list of lines with the lines of another.
+void CopyLines(const QStringList& source, QStringList& target);
+void AppendLines(const QStringList& source, QStringList& target);
+
+// The lines a word-wrapping memo shows for a text: each paragraph (split at CR LF, LF or CR)
+// wrapped at word boundaries to at most `width` characters. Used wherever memo lines are sent
+// or counted.
+constexpr int kMemoLineWidth = 80;
+QStringList MemoLines(const QString& text, int width = kMemoLineWidth);
+
+// Splits a reply into lines at CR LF, LF or CR; a final line ending adds no empty line.
+QStringList SplitResultLines(const QString& data);
