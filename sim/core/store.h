@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace sim {
+
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The training server's SQLite store: write-ahead logging, the schema applied by version number
+// (sim/schema.sql, sections headed "-- version N"), SQL with bound parameters only.
+class Store {
+public:
+    explicit Store(const QString& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Runs fn inside one transaction (nested calls join the outer one); rolls back and
+    // rethrows when fn throws.
+    template <class F>
+    auto Transaction(F&& fn) -> decltype(fn());
+
+    // Runs one statement with positional bound values ("?"); throws StoreError on failure.
+    QSqlQuery Exec(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant Scalar(const QString& sql, const QVariantList& binds = {});
+    int SchemaVersion();
+    QSqlDatabase& Db() { return m_db; }
+    const QString& Path() const { return m_path; }
+
+private:
+    void Begin();
+    void Commit();
+    void Rollback();
+    void Migrate();
+    QString m_path;
+    QString m_connectionName;
+    QSqlDatabase m_db;
+    int m_depth = 0;
+};
+
+template <class F>
+auto Store::Transaction(F&& fn) -> decltype(fn()) {
+    Begin();
+    try {
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            Commit();
+        } else {
+            auto result = fn();
+            Commit();
+            return result;
+        }
+    } catch (...) {
+        Rollback();
+        throw;
+    }
+}
+
+} // namespace sim
