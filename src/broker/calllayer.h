@@ -1,0 +1,97 @@
+#pragma once
+
+#include "broker.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <initializer_list>
+
+class QObject;
+
+// One argument of SetParam / CallRemote, keeping the type it was given with.
+class TRPCArg {
+public:
+    enum Type { Integer, Int64, Boolean, Character, Float, Text, ZText, Pointer, List, Object,
+                Unsupported };
+
+    TRPCArg(int v) : m_type(Integer), m_int(v) {}
+    TRPCArg(long v) : m_type(Int64), m_int(v) {}
+    TRPCArg(long long v) : m_type(Int64), m_int(v) {}
+    TRPCArg(unsigned v) : m_type(Int64), m_int(v) {}
+    TRPCArg(bool v) : m_type(Boolean), m_int(v ? 1 : 0) {}
+    TRPCArg(char v) : m_type(Character), m_char(QChar::fromLatin1(v)) {}
+    TRPCArg(QChar v) : m_type(Character), m_char(v) {}
+    TRPCArg(double v) : m_type(Float), m_float(v) {}
+    TRPCArg(float v) : m_type(Float), m_float(v) {}
+    TRPCArg(const QString& v) : m_type(Text), m_text(v) {}
+    TRPCArg(const char* v) : m_type(ZText), m_text(QString::fromUtf8(v)) {}
+    TRPCArg(std::nullptr_t) : m_type(Pointer) {}
+    // A non-null pointer raises "Pointer type must be nil." when passed.
+    TRPCArg(const void* p) : m_type(Pointer), m_pointer(p) {}
+    TRPCArg(const QStringList& lines) : m_type(List), m_list(lines) {}
+    // Any object other than a list of lines: an empty literal.
+    TRPCArg(const QObject* object) : m_type(Object), m_pointer(object) {}
+    // A value of a type the broker cannot pass.
+    static TRPCArg Other() { return TRPCArg(Unsupported); }
+
+    Type ArgType() const { return m_type; }
+    qint64 IntValue() const { return m_int; }
+    QChar CharValue() const { return m_char; }
+    double FloatValue() const { return m_float; }
+    const QString& TextValue() const { return m_text; }
+    const QStringList& ListValue() const { return m_list; }
+    const void* PointerValue() const { return m_pointer; }
+
+private:
+    explicit TRPCArg(Type t) : m_type(t) {}
+    Type m_type;
+    qint64 m_int = 0;
+    QChar m_char;
+    double m_float = 0;
+    QString m_text;
+    QStringList m_list;
+    const void* m_pointer = nullptr;
+};
+using TRPCArgs = QList<TRPCArg>;
+
+// The general format with at most 15 significant digits ("1.5", "1E20", "1.5E-7"); a magnitude
+// below 1e-13 gives "0".
+QString FormatFloatParam(double value);
+
+// The process-wide broker (a DIRAVOVOZerivu owned by the application), created on first use.
+DIRAVOVOZerivu& EnsureBroker();
+// Whether it exists yet.
+bool HasBroker();
+// Frees the broker and empties BaseContext and CurrentContext (tests, program end).
+void ResetBroker();
+
+// The call layer's contexts.
+QString BaseContext();
+QString CurrentContext();
+
+// Reads the switches (QCoreApplication::arguments() without the program), chooses the server
+// when S= and P= are not both given, connects, signs on and selects the context.
+bool OpenSession(const QString& context);
+// The same with an explicit argument list (without the program name).
+bool OpenSession(const QString& context, const QStringList& arguments);
+
+// Clears the broker's parameters and sets RemoteProcedure and one parameter per argument.
+// Raises Exception "No RPC Name", "Pointer type must be nil." or
+// "Unable to pass parameter type to Broker.".
+void SetParam(const QString& name, const TRPCArgs& args = {});
+
+// SetParam, EnsureBaseContext and CallBroker under the hourglass cursor; results in the broker's
+// Results.
+void CallRemote(const QString& name, const TRPCArgs& args = {});
+// As CallRemote; the first result line or empty text.
+QString CallRemoteValue(const QString& name, const TRPCArgs& args = {});
+
+bool SwitchContext(const QString& name);
+void EnsureBaseContext();
+
+// Called with true before a call-layer call and false after it (the hourglass cursor). Empty
+// by default.
+using TBusyCursorHook = std::function<void(bool busy)>;
+void SetBusyCursorHook(TBusyCursorHook hook);
