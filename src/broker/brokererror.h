@@ -13,6 +13,32 @@ public:
     QString Mnemonic;
 };
 
-// Builds the message "Error encountered.\r\nFunction was: " + action + "\r\nError was: " +
-// mnemonic for a code, with the program's own mnemonics and the Winsock names.
+// Codes of the program's own failures.
+enum BrokerErrorCode : int {
+    kErrNoHeap = 20001,
+    kErrServer = 20002,
+    kErrSignOn = 20004,
+    kErrConnectionList = 20005,
+    kErrNoRpcVersion = 20006,
+    kErrBadReads = 20008,
+    kErrExeNoMemory = 20100,
+    kErrExeNoFile = 20102,
+    kErrExeNoPath = 20103,
+    kErrExeSharing = 20105,
+    kErrExeSeparateData = 20106,
+    kErrExeLowMemory = 20108,
+    kErrExeWindowsVersion = 20110,
+    kErrExeInvalid = 20111,
+    kErrExeOtherOS = 20112,
+    kErrRpcNotRegistered = 20201,
+};
+
+// The text for an error code: the program's own texts, the Winsock constant names, otherwise
+// the decimal number.
 QString BrokerMnemonic(int code);
+
+// "Error encountered.\r\nFunction was: " + action + "\r\nError was: " + mnemonic
+QString NetErrorMessage(const QString& action, const QString& mnemonic);
+
+// The complete error for an action and a code, as RaiseNetError raises it.
+EBrokerError NetError(const QString& action, int code);

@@ -5,9 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QTcpSocket;
+namespace Wire {
+class ReplyReader;
+}
 
 // One TCP session with the server's listener, used blocking with the time limit of each
 // exchange. Owned by one broker; the socket handle it returns may be shared by other brokers
@@ -28,20 +32,44 @@ public:
     QString MessagePrefix = QStringLiteral("[KRP]");
     QString SegmentOne, SegmentTwo;
 
-    // Chooses the dialect, connects and returns the session's socket handle (> 0).
+    // Chooses the dialect, connects and returns the session's socket handle (> 0). Every failure
+    // raises EBrokerError.
     int OpenTransport(bool debugMode, const QString& host, int timeLimit, int port);
     // Runs one call on the session of `socket`; returns the reply data.
     QByteArray ExecuteCall(int socket, const QString& name, int timeLimit, TParams& params,
                            const QString& rpcVersion, QString& segOne, QString& segTwo);
+    // Sends the request (again, up to four times while the server answers "U411") and returns
+    // the reply data under the current time limit.
     QByteArray Exchange(int socket, const QByteArray& request);
     // Sends the good-bye and closes; never raises.
     void CloseTransport(int socket);
     [[noreturn]] void RaiseNetError(const QString& action, int code);
+
+    // The process-wide time limit of the exchanges in seconds; 0 or less counts as 0.05 s.
+    static void SetTimeLimit(int seconds);
+    static int TimeLimit();
+
+private:
+    int ConnectSingle(const QString& host, int port);
+    int ConnectCallback(const QString& host, int port);
+    std::unique_ptr<QTcpSocket> ConnectSocket(const QString& host, int port);
+    void Drain(QTcpSocket* socket);
+    void Send(QTcpSocket* socket, const QByteArray& request);
+    void Receive(QTcpSocket* socket, Wire::ReplyReader& reply);
+    bool m_debugMode = false;
 };
+
+// Cursor feedback while the transport blocks. The windowed program installs a hook; without one
+// nothing happens. Busy shows the hourglass when the current cursor is the default one and
+// returns whether it did; Normal sets the default cursor.
+enum class CursorRequest { Busy, Normal };
+using CursorHook = std::function<bool(CursorRequest)>;
+void SetCursorHook(CursorHook hook);
 
 // Socket handles shared between brokers: a handle names one open QTcpSocket of the process.
 namespace SocketTable {
 QTcpSocket* Get(int handle);
 int Add(std::unique_ptr<QTcpSocket> socket);
+// Closes and frees the socket; an unknown handle is ignored.
 void Close(int handle);
 } // namespace SocketTable

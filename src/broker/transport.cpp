@@ -1,0 +1,514 @@
+#include "transport.h"
+
+#include "cp1252.h"
+#include "messagebox.h"
+#include "wire.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <map>
+
+namespace {
+
+constexpr qsizetype kBlockSize = 32767;
+constexpr int kConnectLimitMs = 30000;
+constexpr int kSliceMs = 50;
+
+// Exchange timing, process-wide: one exchange runs at a time.
+struct Timing {
+    int limit = 0;       // seconds; 0 or less counts as 0.05 s
+    bool active = false; // an exchange attempt is being timed
+    bool hooked = false; // the limit is enforced (off in debug mode)
+    QElapsedTimer start; // start of the current send attempt
+};
+Timing g_timing;
+int g_lastError = 0; // the last socket failure as a Winsock code
+
+CursorHook& Hook() {
+    static CursorHook hook;
+    return hook;
+}
+
+bool CursorBusy() { return Hook() ? Hook()(CursorRequest::Busy) : false; }
+void CursorNormal() {
+    if (Hook())
+        Hook()(CursorRequest::Normal);
+}
+
+// Restores the cursor when this scope changed it.
+class BusyCursor {
+public:
+    explicit BusyCursor(bool show = true) : m_changed(show && CursorBusy()) {}
+    ~BusyCursor() { Restore(); }
+    void Restore() {
+        if (m_changed)
+            CursorNormal();
+        m_changed = false;
+    }
+
+private:
+    bool m_changed;
+};
+
+qint64 LimitNs() {
+    return g_timing.limit <= 0 ? qint64(50'000'000) : qint64(g_timing.limit) * 1'000'000'000;
+}
+
+// The current attempt has run past its limit and is to be cancelled.
+bool Expired() {
+    return g_timing.active && g_timing.hooked && g_timing.start.isValid() &&
+           g_timing.start.nsecsElapsed() > LimitNs();
+}
+
+// Milliseconds to wait in one blocking step.
+int Slice() {
+    if (!(g_timing.active && g_timing.hooked))
+        return kSliceMs;
+    const qint64 left = (LimitNs() - g_timing.start.nsecsElapsed()) / 1'000'000;
+    return int(qBound<qint64>(1, left + 1, qint64(kSliceMs)));
+}
+
+int WinsockCode(QAbstractSocket::SocketError error, const QString& text) {
+    switch (error) {
+    case QAbstractSocket::ConnectionRefusedError:
+    case QAbstractSocket::ProxyConnectionRefusedError:
+        return 10061;
+    case QAbstractSocket::RemoteHostClosedError:
+    case QAbstractSocket::ProxyConnectionClosedError:
+        return 10054;
+    case QAbstractSocket::HostNotFoundError:
+    case QAbstractSocket::ProxyNotFoundError:
+        return 11001;
+    case QAbstractSocket::SocketAccessError:
+        return 10013;
+    case QAbstractSocket::SocketResourceError:
+        return 10055;
+    case QAbstractSocket::SocketTimeoutError:
+    case QAbstractSocket::ProxyConnectionTimeoutError:
+        return 10060;
+    case QAbstractSocket::DatagramTooLargeError:
+        return 10040;
+    case QAbstractSocket::NetworkError:
+        if (text.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
+            return 10065;
+        if (text.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
+            return 10060;
+        return 10050;
+    case QAbstractSocket::AddressInUseError:
+        return 10048;
+    case QAbstractSocket::SocketAddressNotAvailableError:
+        return 10049;
+    case QAbstractSocket::UnsupportedSocketOperationError:
+        return 10047;
+    case QAbstractSocket::UnfinishedSocketOperationError:
+        return 10036;
+    case QAbstractSocket::OperationError:
+        return 10057;
+    case QAbstractSocket::TemporaryError:
+        return 10035;
+    default:
+        return 10022;
+    }
+}
+
+void NoteError(const QTcpSocket& socket) {
+    g_lastError = WinsockCode(socket.error(), socket.errorString());
+}
+
+enum class Wait { Ready, Closed, Failed };
+
+// Waits until bytes can be read, the peer has closed, the socket failed or the attempt's limit
+// has passed (Failed, with the code of a cancelled blocking call).
+Wait WaitReadable(QTcpSocket& s) {
+    for (;;) {
+        if (s.bytesAvailable() > 0)
+            return Wait::Ready;
+        if (s.state() != QAbstractSocket::ConnectedState) {
+            // Closed by the peer (or without a recorded failure): the connection is lost.
+            const auto error = s.error();
+            if (error == QAbstractSocket::RemoteHostClosedError ||
+                error == QAbstractSocket::UnknownSocketError) {
+                g_lastError = 10054;
+                return Wait::Closed;
+            }
+            NoteError(s);
+            return Wait::Failed;
+        }
+        if (Expired()) {
+            g_lastError = 10004;
+            return Wait::Failed;
+        }
+        if (s.waitForReadyRead(Slice()))
+            continue;
+        const auto error = s.error();
+        if (error == QAbstractSocket::SocketTimeoutError ||
+            error == QAbstractSocket::RemoteHostClosedError)
+            continue; // the state check above sorts it out
+        if (s.bytesAvailable() > 0)
+            return Wait::Ready;
+        NoteError(s);
+        return Wait::Failed;
+    }
+}
+
+QString Ipv4Text(const QHostAddress& address) {
+    bool ok = false;
+    const quint32 v4 = address.toIPv4Address(&ok);
+    return ok ? QHostAddress(v4).toString() : address.toString();
+}
+
+// The workstation's IPv4 text and host name for the connect request.
+QPair<QString, QString> LocalIdentity(const QTcpSocket& connected) {
+    const QString name = QHostInfo::localHostName();
+    QString address;
+    if (!name.isEmpty()) {
+        const QHostInfo info = QHostInfo::fromName(name);
+        for (const QHostAddress& a : info.addresses())
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = a.toString();
+                break;
+            }
+    }
+    if (address.isEmpty())
+        address = Ipv4Text(connected.localAddress());
+    return {address, name};
+}
+
+const QString kUcxMessage = QStringLiteral(
+    "Broker requires a UCX or single connection protocol and this port uses the callback "
+    "protocol.  The application is specified to be non-backwards compatible.  Installing patch "
+    "KRP*1.1*35 and activating this port number for UCX connections will correct the problem.");
+
+// Removes a socket from the table unless released.
+class HandleGuard {
+public:
+    explicit HandleGuard(int handle) : m_handle(handle) {}
+    ~HandleGuard() {
+        if (m_handle > 0)
+            SocketTable::Close(m_handle);
+    }
+    int Release() { return std::exchange(m_handle, 0); }
+    int Handle() const { return m_handle; }
+
+private:
+    int m_handle;
+};
+
+} // namespace
+
+void SetCursorHook(CursorHook hook) { Hook() = std::move(hook); }
+
+TKRPWinsock::TKRPWinsock() = default;
+TKRPWinsock::~TKRPWinsock() = default;
+
+void TKRPWinsock::SetTimeLimit(int seconds) { g_timing.limit = seconds; }
+int TKRPWinsock::TimeLimit() { return g_timing.limit; }
+
+void TKRPWinsock::RaiseNetError(const QString& action, int code) {
+    CursorNormal();
+    if (code == 0) {
+        if (g_timing.active && g_timing.hooked && g_timing.limit > 0 && g_timing.start.isValid() &&
+            g_timing.start.nsecsElapsed() > qint64(g_timing.limit) * 1'000'000'000)
+            code = 10060;
+        else
+            code = g_lastError;
+        if (code == 10004 || code == 10060)
+            ReplyPending = true;
+    }
+    g_timing.active = false;
+    throw NetError(action, code);
+}
+
+int TKRPWinsock::OpenTransport(bool debugMode, const QString& host, int timeLimit, int port) {
+    MessagePrefix = QStringLiteral("[KRP]");
+    IsNewStyle = true;
+    ReplyPending = false;
+    IsOpen = false;
+    m_debugMode = debugMode;
+    int socket = 0;
+    if (OldConnectionOnly) {
+        SetTimeLimit(timeLimit);
+        socket = ConnectCallback(host, port);
+    } else {
+        try {
+            socket = ConnectSingle(host, port);
+        } catch (const EBrokerError& e) {
+            if (!IsBackwardCompatible) {
+                const QString& m = e.Message();
+                if (m.contains(QLatin1String("connection lost")) ||
+                    (m.contains(QLatin1String("recv")) &&
+                     m.contains(QLatin1String("WSAECONNRESET"))))
+                    throw EBrokerError(kUcxMessage);
+                throw;
+            }
+            socket = ConnectCallback(host, port);
+        }
+    }
+    IsOpen = true;
+    return socket;
+}
+
+std::unique_ptr<QTcpSocket> TKRPWinsock::ConnectSocket(const QString& host, int port) {
+    g_timing.active = false;
+    g_timing.hooked = !m_debugMode;
+    QHostAddress address;
+    if (!address.setAddress(host)) {
+        const QHostInfo info = QHostInfo::fromName(host);
+        const QList<QHostAddress> found = info.addresses();
+        for (const QHostAddress& a : found)
+            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                address = a;
+                break;
+            }
+        if (address.isNull() && !found.isEmpty())
+            address = found.first();
+        if (address.isNull()) {
+            g_lastError = 11001;
+            RaiseNetError(QStringLiteral("connect"), 0);
+        }
+    }
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(address, quint16(port));
+    QElapsedTimer waited;
+    waited.start();
+    while (socket->state() != QAbstractSocket::ConnectedState) {
+        if (socket->state() == QAbstractSocket::UnconnectedState) {
+            NoteError(*socket);
+            RaiseNetError(QStringLiteral("connect"), 0);
+        }
+        if (waited.elapsed() > kConnectLimitMs) {
+            g_lastError = 10060;
+            RaiseNetError(QStringLiteral("connect"), 0);
+        }
+        if (!socket->waitForConnected(kSliceMs) &&
+            socket->error() != QAbstractSocket::SocketTimeoutError) {
+            NoteError(*socket);
+            RaiseNetError(QStringLiteral("connect"), 0);
+        }
+    }
+    return socket;
+}
+
+int TKRPWinsock::ConnectSingle(const QString& host, int port) {
+    BusyCursor cursor;
+    std::unique_ptr<QTcpSocket> socket = ConnectSocket(host, port);
+    const auto [address, name] = LocalIdentity(*socket);
+    HandleGuard handle(SocketTable::Add(std::move(socket)));
+    SetTimeLimit(30);
+    const QByteArray reply = Exchange(handle.Handle(), Wire::ConnectRequest(address, name));
+    if (reply == "accept")
+        return handle.Release();
+    if (reply == "(connection lost)") {
+        g_lastError = 10054;
+        RaiseNetError(QStringLiteral("connection lost"), 0);
+    }
+    RaiseNetError(QStringLiteral("NetCall"), 20002);
+}
+
+int TKRPWinsock::ConnectCallback(const QString& host, int port) {
+    MessagePrefix = QStringLiteral("{KRP}");
+    IsNewStyle = false;
+    BusyCursor cursor;
+    std::unique_ptr<QTcpSocket> first = ConnectSocket(host, port);
+    const QHostAddress local = first->localAddress();
+    const QString localText = Ipv4Text(local);
+    const QString name = QHostInfo::localHostName();
+    QTcpServer listener;
+    if (!listener.listen(local, 0)) {
+        g_lastError = WinsockCode(listener.serverError(), listener.errorString());
+        RaiseNetError(QStringLiteral("bind"), 0);
+    }
+    const int listeningPort = listener.serverPort();
+    const QByteArray request = Wire::CallbackConnectRequest(localText, listeningPort, name);
+    if (m_debugMode) {
+        cursor.Restore();
+        ShowMessageBox(QStringLiteral("Start M job D EN^KRPTCP\r\nAddr = ") + localText +
+                           QStringLiteral("\r\nPort = ") + QString::number(listeningPort),
+                       QStringLiteral("DUVUrizod Debug Info"), MB_OK);
+    }
+    HandleGuard firstHandle(SocketTable::Add(std::move(first)));
+    const QByteArray reply = Exchange(firstHandle.Handle(), request);
+    if (reply == "(connection lost)") {
+        g_lastError = 10054;
+        RaiseNetError(QStringLiteral("connection lost"), 0);
+    }
+    if (reply != "accept")
+        RaiseNetError(QStringLiteral("NetCall"), 20002);
+    SocketTable::Close(firstHandle.Release());
+
+    // The server connects back; wait as long as an exchange may last (without end in debug mode).
+    QElapsedTimer waited;
+    waited.start();
+    const qint64 limitMs = qMax(TimeLimit(), 1) * qint64(1000);
+    while (!listener.hasPendingConnections()) {
+        if (!m_debugMode && waited.elapsed() > limitMs) {
+            g_lastError = 10060;
+            RaiseNetError(QStringLiteral("accept"), 0);
+        }
+        bool timedOut = false;
+        if (!listener.waitForNewConnection(kSliceMs, &timedOut) && !timedOut) {
+            g_lastError = WinsockCode(listener.serverError(), listener.errorString());
+            RaiseNetError(QStringLiteral("accept"), 0);
+        }
+    }
+    std::unique_ptr<QTcpSocket> session(listener.nextPendingConnection());
+    session->setParent(nullptr);
+    listener.close();
+    return SocketTable::Add(std::move(session));
+}
+
+void TKRPWinsock::Drain(QTcpSocket* socket) {
+    const int previous = g_timing.limit;
+    g_timing.limit = 0;
+    g_timing.active = true;
+    g_timing.start.start();
+    while (socket) {
+        if (WaitReadable(*socket) != Wait::Ready)
+            break;
+        const QByteArray block = socket->read(kBlockSize);
+        if (block.isEmpty() || block.endsWith(Wire::kEOT))
+            break;
+    }
+    g_timing.active = false;
+    g_timing.limit = previous;
+    ReplyPending = false;
+}
+
+void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
+    if (socket->state() != QAbstractSocket::ConnectedState || socket->write(request) < 0) {
+        NoteError(*socket);
+        RaiseNetError(QStringLiteral("send"), 0);
+    }
+    while (socket->bytesToWrite() > 0) {
+        if (Expired()) {
+            g_lastError = 10004;
+            RaiseNetError(QStringLiteral("send"), 0);
+        }
+        if (!socket->waitForBytesWritten(Slice()) &&
+            socket->error() != QAbstractSocket::SocketTimeoutError) {
+            NoteError(*socket);
+            RaiseNetError(QStringLiteral("send"), 0);
+        }
+    }
+}
+
+void TKRPWinsock::Receive(QTcpSocket* socket, Wire::ReplyReader& reply) {
+    while (!reply.Done()) {
+        switch (WaitReadable(*socket)) {
+        case Wait::Ready:
+            reply.Feed(socket->read(kBlockSize));
+            break;
+        case Wait::Closed:
+            RaiseNetError(QStringLiteral("connection lost"), 0);
+        case Wait::Failed:
+            RaiseNetError(QStringLiteral("recv"), 0);
+        }
+    }
+}
+
+QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
+    QTcpSocket* s = SocketTable::Get(socket);
+    if (ReplyPending)
+        Drain(s);
+    if (!s) {
+        g_lastError = 10038;
+        RaiseNetError(QStringLiteral("send"), 0);
+    }
+    Wire::ReplyReader reply;
+    for (int attempt = 1;; ++attempt) {
+        g_timing.active = true;
+        g_timing.start.start();
+        Send(s, request);
+        reply.Reset();
+        Receive(s, reply);
+        g_timing.active = false;
+        SegmentOne = FromCp1252(reply.SegmentOne());
+        SegmentTwo = FromCp1252(reply.SegmentTwo());
+        if (SegmentTwo != QLatin1String("U411"))
+            break;
+        if (attempt == 4)
+            RaiseNetError(QStringLiteral("Repeated Incomplete Reads on the server"), kErrBadReads);
+    }
+    const QByteArray& data = reply.Data();
+    if (data.startsWith(Wire::kServerError))
+        RaiseNetError(FromCp1252(data.mid(1)), kErrServer);
+    return data;
+}
+
+QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLimit,
+                                    TParams& params, const QString& rpcVersion, QString& segOne,
+                                    QString& segTwo) {
+    SetTimeLimit(timeLimit);
+    g_timing.hooked = !m_debugMode;
+    BusyCursor cursor(name != QLatin1String("KRP IM HERE"));
+    const QByteArray request =
+        MessagePrefix == QLatin1String("{KRP}")
+            ? Wire::CallbackCallRequest(rpcVersion, name, params)
+            : Wire::CallRequest(rpcVersion, name, params, IsBackwardCompatible);
+    const QByteArray data = Exchange(socket, request);
+    segOne = SegmentOne;
+    segTwo = SegmentTwo;
+    return data;
+}
+
+void TKRPWinsock::CloseTransport(int socket) {
+    ReplyPending = false;
+    if (!IsOpen)
+        return;
+    BusyCursor cursor;
+    try {
+        if (socket > 0)
+            Exchange(socket, Wire::DisconnectRequest(MessagePrefix != QLatin1String("{KRP}")));
+    } catch (...) {
+        // The good-bye is a courtesy; the session ends either way.
+    }
+    if (socket > 0)
+        SocketTable::Close(socket);
+    g_timing.active = false;
+    ReplyPending = false;
+    IsOpen = false;
+}
+
+namespace SocketTable {
+
+namespace {
+struct Table {
+    std::map<int, std::unique_ptr<QTcpSocket>> sockets;
+    int next = 1;
+};
+Table& Instance() {
+    static Table table;
+    return table;
+}
+} // namespace
+
+QTcpSocket* Get(int handle) {
+    const auto& sockets = Instance().sockets;
+    const auto it = sockets.find(handle);
+    return it == sockets.end() ? nullptr : it->second.get();
+}
+
+int Add(std::unique_ptr<QTcpSocket> socket) {
+    Table& t = Instance();
+    while (t.next <= 0 || t.sockets.count(t.next))
+        t.next = t.next <= 0 ? 1 : t.next + 1;
+    const int handle = t.next++;
+    t.sockets[handle] = std::move(socket);
+    return handle;
+}
+
+void Close(int handle) {
+    auto& sockets = Instance().sockets;
+    const auto it = sockets.find(handle);
+    if (it == sockets.end())
+        return;
+    std::unique_ptr<QTcpSocket> socket = std::move(it->second);
+    sockets.erase(it);
+    socket->abort();
+}
+
+} // namespace SocketTable
