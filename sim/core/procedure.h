@@ -38,6 +38,7 @@ struct Session {
     QString context;      // current application context; empty until one is created
     QString pendingDuz;   // codes accepted but the verify code must change first
     QString peerAddress;
+    int serverPort = 0;   // the listener port the workstation connected to
 };
 
 // Raised by a handler: the reply's data is character 24 followed by the text.

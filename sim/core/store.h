@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <stdexcept>
+#include <type_traits>
 
 namespace sim {
 
@@ -44,6 +45,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_db;
     int m_depth = 0;
+    bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };
 
 template <class F>

@@ -21,6 +21,7 @@ struct UserSpec {
     QString name;    // "FAMILY,GIVEN"
     QString initials;
     QString title;   // such as "PHARMACIST"
+    QString service; // service/section, such as "PHARMACY"
     QString accessCode;
     QString verifyCode;
     QString esigCode; // electronic signature code; may be empty
@@ -35,7 +36,7 @@ struct UserSpec {
 };
 
 // Users table (owned by the core):
-//   users(duz TEXT PRIMARY KEY, name, initials, title, access_hash, verify_hash, esig_hash,
+//   users(duz TEXT PRIMARY KEY, name, initials, title, service, access_hash, verify_hash, esig_hash,
 //         salt, verify_expired, signon_refused, is_provider, default_cosigner, selected_patient)
 //   user_keys(duz, key), user_contexts(duz, context),
 //   user_divisions(duz, ien, name, code, is_default)
@@ -54,6 +55,16 @@ QString SelectedPatient(Store& store, const QString& duz);
 void SetSelectedPatient(Store& store, const QString& duz, const QString& dfn);
 // Salted hash of a secret, as stored.
 QString HashSecret(const QString& secret, const QString& salt);
+
+// The duz of the user with this access code (upper case), or empty.
+QString FindByAccess(Store& store, const QString& accessCode);
+bool Exists(Store& store, const QString& duz);
+bool VerifyExpired(Store& store, const QString& duz);
+bool SignonRefused(Store& store, const QString& duz);
+QString Title(Store& store, const QString& duz);
+QString Service(Store& store, const QString& duz);
+bool HasContext(Store& store, const QString& duz, const QString& context);
+QList<Division> Divisions(Store& store, const QString& duz);
 
 } // namespace users
 } // namespace sim

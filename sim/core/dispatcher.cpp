@@ -1,0 +1,97 @@
+#include "dispatcher.h"
+
+#include "cp1252.h"
+#include "journal.h"
+#include "store.h"
+
+#include <exception>
+
+namespace sim {
+
+namespace {
+
+Reply ServerErrorReply(const QString& text) {
+    Reply r;
+    r.data = QByteArray(1, '\x18') + ToCp1252(text);
+    return r;
+}
+
+} // namespace
+
+QByteArray JoinLines(const QStringList& lines) { return ToCp1252(lines.join("\r\n")); }
+
+Reply Dispatch(Store& store, Session& session, const Request& request, const FaultRule* fault) {
+    Reply reply;
+    bool failed = false;
+    QString error;
+
+    if (fault) {
+        switch (fault->kind) {
+        case FaultRule::Kind::U411:
+            reply.segmentTwo = QStringLiteral("U411");
+            failed = true;
+            error = QStringLiteral("fault: u411");
+            break;
+        case FaultRule::Kind::ServerError:
+            reply = ServerErrorReply(fault->arg);
+            failed = true;
+            error = QStringLiteral("fault: ") + fault->arg;
+            break;
+        case FaultRule::Kind::SegmentOne:
+            reply.segmentOne = fault->arg;
+            failed = true;
+            error = QStringLiteral("fault: ") + fault->arg;
+            break;
+        default:
+            fault = nullptr; // transport faults are the server's business
+            break;
+        }
+    }
+
+    if (!fault) {
+        const Procedure* proc = FindProcedure(request.name);
+        if (!proc) {
+            error = QStringLiteral("Remote procedure '%1' doesn't exist on the server.")
+                        .arg(request.name);
+        } else if (proc->access != Access::Connected && session.duz.isEmpty()) {
+            error = QStringLiteral("You are not signed on.");
+        } else if (proc->access == Access::Context && session.context != kAnticoagContext) {
+            error = QStringLiteral("Application context has not been created!");
+        } else {
+            try {
+                CallEnv env{store, session};
+                const Session before = session;
+                try {
+                    const QStringList lines =
+                        store.Transaction([&] { return proc->handler(env, request); });
+                    reply.data = JoinLines(lines);
+                } catch (...) {
+                    session = before; // a failed call changes nothing
+                    throw;
+                }
+            } catch (const ServerError& e) {
+                error = e.text;
+            } catch (const SegmentOneError& e) {
+                reply.segmentOne = e.text;
+                failed = true;
+                error = e.text;
+            } catch (const std::exception& e) {
+                error = QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what()));
+                qWarning("norvane-sim: %s failed: %s", qPrintable(request.name), e.what());
+            }
+        }
+        if (!error.isEmpty() && !failed) {
+            reply = ServerErrorReply(error);
+            failed = true;
+        }
+    }
+
+    try {
+        journal::Record(store, session, request, failed, error);
+    } catch (const std::exception& e) {
+        qWarning("norvane-sim: journal write failed: %s", e.what());
+    }
+    return reply;
+}
+
+} // namespace sim

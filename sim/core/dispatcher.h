@@ -1,0 +1,28 @@
+#pragma once
+
+#include "faults.h"
+#include "procedure.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace sim {
+
+class Store;
+
+struct Reply {
+    QString segmentOne;
+    QString segmentTwo;
+    QByteArray data; // Windows-1252 bytes, without EOT
+};
+
+// Runs one call: checks who may run it, runs the handler in one transaction, turns the
+// handler's errors into the reply and journals the call. A fault of kind u411, server-error
+// or seg1 answers in place of the procedure.
+Reply Dispatch(Store& store, Session& session, const Request& request,
+               const FaultRule* fault = nullptr);
+
+// The result lines joined with CR LF.
+QByteArray JoinLines(const QStringList& lines);
+
+} // namespace sim

@@ -1,0 +1,46 @@
+#include "procedure.h"
+
+#include <QHash>
+
+namespace sim {
+
+QString Param::At(const QString& subscript) const {
+    for (const auto& entry : list)
+        if (entry.first == subscript)
+            return entry.second;
+    return {};
+}
+
+QString Request::Literal(int i) const {
+    const Param* p = At(i);
+    return p ? p->value : QString();
+}
+
+const Param* Request::At(int i) const {
+    return i >= 0 && i < params.size() ? &params[i] : nullptr;
+}
+
+namespace {
+QHash<QString, Procedure>& Table() {
+    static QHash<QString, Procedure> table;
+    return table;
+}
+} // namespace
+
+void RegisterProcedure(const QString& name, Access access, Handler handler) {
+    Table().insert(name, Procedure{name, access, std::move(handler)});
+}
+
+const Procedure* FindProcedure(const QString& name) {
+    auto& table = Table();
+    auto it = table.constFind(name);
+    return it == table.constEnd() ? nullptr : &it.value();
+}
+
+QStringList ProcedureNames() {
+    QStringList names = Table().keys();
+    names.sort();
+    return names;
+}
+
+} // namespace sim

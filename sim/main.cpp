@@ -1,0 +1,232 @@
+// norvane-sim: the Norvane training server. See sim/README.md.
+
+#include "core/faults.h"
+#include "core/journal.h"
+#include "core/server.h"
+#include "core/settings.h"
+#include "core/signon.h"
+#include "core/store.h"
+#include "core/users.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStringList>
+#include <QTextStream>
+#include <cstdio>
+
+namespace sim {
+// The application side (sim/app), or the core's stand-ins when it is not built.
+void CreateDemoSite(Store& store);
+void AddScalePatients(Store& store, int n);
+void RegisterApplicationProcedures();
+} // namespace sim
+
+namespace {
+
+const char* const kUsage = R"(Usage: norvane-sim --db FILE [options]
+
+The Norvane training server: speaks the broker protocol over TCP, keeps its data in the SQLite
+database FILE.
+
+Serving options (the server runs until it is stopped):
+  --listen ADDRESS        address to listen on (default 127.0.0.1)
+  --port N                listener port; 0 takes any free port (default 9200)
+  --port-file FILE        write the port number to FILE once listening
+  --faults FILE           fault rules, one a line, read again whenever FILE changes
+  --fault RULE            a fault rule "PROC:kind[:arg][:count]" (repeatable)
+  --request-timeout MS    drop a connection whose request stays incomplete this long
+                          (default 30000)
+
+Administration (run and exit unless a serving option is also given):
+  --init-demo             create the database with the demo site; FILE must be new or empty
+  --scale N               add N synthetic patients with ten years of history each
+  --set KEY=VALUE         write a site setting (repeatable)
+  --select-patient USER DFN
+                          the patient selected for USER (a duz or an access code)
+  --known-account ACCOUNT USER
+                          sign-on setup reports that the workstation account ACCOUNT is USER
+  --journal               print the journal as JSON lines
+
+  --help                  show this text
+)";
+
+struct Args {
+    QString db;
+    QString listen = "127.0.0.1";
+    int port = 9200;
+    QString portFile;
+    QString faultsFile;
+    QStringList faultRules;
+    int requestTimeoutMs = 30000;
+    bool serving = false;
+    bool initDemo = false;
+    int scale = 0;
+    bool journal = false;
+    QStringList sets;
+    QList<QPair<QString, QString>> selections;
+    QList<QPair<QString, QString>> accounts;
+    bool admin = false;
+};
+
+[[noreturn]] void Fail(const QString& message) {
+    std::fprintf(stderr, "norvane-sim: %s\n", qPrintable(message));
+    std::exit(2);
+}
+
+int Number(const QString& text, const QString& option) {
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 0)
+        Fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(option, text));
+    return n;
+}
+
+Args ParseArgs(const QStringList& argv) {
+    Args a;
+    for (int i = 1; i < argv.size(); ++i) {
+        const QString opt = argv[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= argv.size())
+                Fail(opt + " needs a value");
+            return argv[++i];
+        };
+        if (opt == "--help" || opt == "-h") {
+            std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (opt == "--db") {
+            a.db = value();
+        } else if (opt == "--listen") {
+            a.listen = value();
+            a.serving = true;
+        } else if (opt == "--port") {
+            a.port = Number(value(), opt);
+            if (a.port > 65535)
+                Fail("--port must be below 65536");
+            a.serving = true;
+        } else if (opt == "--port-file") {
+            a.portFile = value();
+            a.serving = true;
+        } else if (opt == "--faults") {
+            a.faultsFile = value();
+            a.serving = true;
+        } else if (opt == "--fault") {
+            a.faultRules << value();
+            a.serving = true;
+        } else if (opt == "--request-timeout") {
+            a.requestTimeoutMs = qMax(1, Number(value(), opt));
+            a.serving = true;
+        } else if (opt == "--init-demo") {
+            a.initDemo = a.admin = true;
+        } else if (opt == "--scale") {
+            a.scale = Number(value(), opt);
+            a.admin = true;
+        } else if (opt == "--journal") {
+            a.journal = a.admin = true;
+        } else if (opt == "--set") {
+            const QString kv = value();
+            if (!kv.contains('=') || kv.startsWith('='))
+                Fail("--set needs KEY=VALUE");
+            a.sets << kv;
+            a.admin = true;
+        } else if (opt == "--select-patient") {
+            const QString user = value();
+            a.selections.append({user, value()});
+            a.admin = true;
+        } else if (opt == "--known-account") {
+            const QString account = value();
+            a.accounts.append({account, value()});
+            a.admin = true;
+        } else {
+            Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(opt));
+        }
+    }
+    if (a.db.isEmpty())
+        Fail("--db FILE is required (see --help)");
+    return a;
+}
+
+QString ResolveUser(sim::Store& store, const QString& user) {
+    if (sim::users::Exists(store, user))
+        return user;
+    const QString duz = sim::users::FindByAccess(store, user);
+    if (duz.isEmpty())
+        Fail(QStringLiteral("no user \"%1\"").arg(user));
+    return duz;
+}
+
+void RunAdmin(sim::Store& store, const Args& a) {
+    if (a.initDemo) {
+        if (store.Scalar("SELECT COUNT(*) FROM users").toInt() > 0)
+            Fail(a.db + " already holds a site; remove it to create the demo again");
+        store.Transaction([&] { sim::CreateDemoSite(store); });
+    }
+    if (a.scale > 0)
+        sim::AddScalePatients(store, a.scale);
+    store.Transaction([&] {
+        for (const QString& kv : a.sets)
+            sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));
+        for (const auto& [user, dfn] : a.selections)
+            sim::users::SetSelectedPatient(store, ResolveUser(store, user), dfn);
+        for (const auto& [account, user] : a.accounts)
+            sim::settings::Set(store, "signon.account." + account, ResolveUser(store, user));
+    });
+    if (a.journal) {
+        QTextStream out(stdout);
+        sim::journal::Print(store, out);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const Args args = ParseArgs(app.arguments());
+
+    sim::RegisterCoreProcedures();
+    sim::RegisterApplicationProcedures();
+
+    try {
+        sim::Store store(args.db);
+        if (args.admin)
+            RunAdmin(store, args);
+        if (args.admin && !args.serving)
+            return 0;
+
+        sim::Faults faults;
+        for (const QString& rule : args.faultRules) {
+            QString error;
+            if (!faults.Add(rule, &error))
+                Fail(error);
+        }
+        if (!args.faultsFile.isEmpty())
+            faults.SetControlFile(args.faultsFile);
+
+        sim::Server::Options options;
+        options.listen = QHostAddress(args.listen);
+        if (options.listen.isNull())
+            Fail(QStringLiteral("--listen needs an IP address, not \"%1\"").arg(args.listen));
+        options.port = static_cast<quint16>(args.port);
+        options.requestTimeoutMs = args.requestTimeoutMs;
+        sim::Server server(store, faults, options);
+        QString error;
+        if (!server.Start(&error))
+            Fail(QStringLiteral("cannot listen on %1:%2: %3")
+                     .arg(args.listen)
+                     .arg(args.port)
+                     .arg(error));
+        if (!args.portFile.isEmpty()) {
+            QSaveFile f(args.portFile);
+            if (!f.open(QIODevice::WriteOnly))
+                Fail("cannot write " + args.portFile);
+            f.write(QByteArray::number(server.Port()) + '\n');
+            if (!f.commit())
+                Fail("cannot write " + args.portFile);
+        }
+        std::fprintf(stderr, "norvane-sim: listening on %s:%u (database %s)\n",
+                     qPrintable(args.listen), server.Port(), qPrintable(args.db));
+        return app.exec();
+    } catch (const sim::StoreError& e) {
+        Fail(QString::fromLocal8Bit(e.what()));
+    }
+}
