@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+// One plotted point's record in the chart's point table.
+struct tSeriesValues {
+    int Index = 0;    // position of the point in the series (ascending axis position)
+    QString MarkText; // the raw value as reported, or several joined by " / "
+    QString XText;    // the axis position as received
+    QString ValueText; // the value without its ">" or "<"
+};
+
+// The INR chart's points and their table. Points are kept in ascending x; adding one and
+// finding a point by its series index take logarithmic time.
+class InrChartTable {
+public:
+    static constexpr double kDefaultAxisMaximum = 7;
+
+    struct Point {
+        double X = 0;
+        double Y = 0;
+        QString Label;    // the date text
+        QString MarkText;
+    };
+    enum class AddKind { NotPlotted, Merged, Added };
+    struct AddResult {
+        AddKind Kind = AddKind::NotPlotted;
+        int Index = -1; // series index of the added or merged point
+    };
+
+    InrChartTable();
+    ~InrChartTable();
+    InrChartTable(const InrChartTable&) = delete;
+    InrChartTable& operator=(const InrChartTable&) = delete;
+
+    // Plots one result line. Values are read after a ">" and then a "<" sign; text that is not a
+    // number and 999 are not plotted, nor laboratory values below 0. Outside values above 7 set
+    // the left axis maximum. A point with the same axis text and value is merged: its mark gains
+    // " / " + raw when the raw text differs. Throws EConvertError when a plotted value's axis
+    // position is not a number.
+    AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
+                          bool isOutside);
+
+    // The mark text of the point at a series index; the formatted value when it has no record.
+    QString serINRGetMarkText(int index) const;
+
+    int Count() const;
+    Point PointAt(int index) const;
+    std::vector<Point> Points() const;       // in series order
+    std::vector<tSeriesValues> Records() const; // in the order they were appended
+    double AxisMaximum() const { return m_axisMaximum; }
+    void Clear();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    double m_axisMaximum = kDefaultAxisMaximum;
+};
+
+// The value as the chart's left axis labels it ("#,##0.###").
+QString FormatAxisValue(double value);
+
+// What a screen reader says when the chart takes the focus, one utterance per element.
+QStringList ChartSpeech(const InrChartTable& chart);
+
+// The chart title for a goal range.
+QString ChartTitle(const QString& goal);

@@ -1,0 +1,128 @@
+#include "patientrecord.h"
+
+#include "dates.h"
+#include "exceptions.h"
+#include "inrchart.h"
+#include "pieces.h"
+
+namespace {
+
+QString Piece(const QString& line, int n) { return GetPiece(line, '^', n); }
+
+QString FormatSsn(const QString& ssn) {
+    QString out = ssn;
+    if (out.size() >= 5)
+        out.insert(5, '-');
+    if (out.size() >= 3)
+        out.insert(3, '-');
+    return out;
+}
+
+} // namespace
+
+PatientInfo ParsePatient(const QString& line) {
+    PatientInfo p;
+    p.PatientDFN = Piece(line, 1);
+    p.PatientName = Piece(line, 2);
+    p.NameCaption = p.PatientName + " ";
+    p.PatientSex = Piece(line, 3);
+    p.SSN = FormatSsn(Piece(line, 6));
+    p.ServerToday = Piece(line, 7).left(8);
+    p.ClinicId = Piece(line, 8);
+    p.IdleSeconds = StrToIntDef(Piece(line, 9), 300);
+    p.ApptMatch = Piece(line, 10);
+    return p;
+}
+
+QString SalutationName(const QString& sex, const QString& patientName) {
+    QString title;
+    if (sex == QLatin1String("M"))
+        title = QStringLiteral("Mr. ");
+    else if (sex == QLatin1String("F"))
+        title = QStringLiteral("Ms. ");
+    return title + GetPiece(patientName, ',', 2) + " " + GetPiece(patientName, ',', 1);
+}
+
+HctInfo ParseHct(const QString& line) {
+    HctInfo h;
+    h.Value = Piece(line, 1);
+    h.Date = Piece(line, 2);
+    h.TestName = Piece(line, 3);
+    const QString upper = h.TestName.toUpper();
+    h.HgbShown = upper.contains(QLatin1String("HGB")) || upper.contains(QLatin1String("HEMOGLOBIN"));
+    h.Caption = h.HgbShown ? QStringLiteral("Last Hgb") : QStringLiteral("Last HCT");
+    return h;
+}
+
+LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
+    LastInr last;
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString& line = lines[i];
+        last.Value = Piece(line, 1);
+        last.Date = Piece(line, 3);
+        chart.AddINRPoint(Piece(line, 1), Piece(line, 4), Piece(line, 3), false);
+    }
+    return last;
+}
+
+QDate ReadResultDate(const QString& text) {
+    QDateTime dt;
+    if (!Dates::ReadDateTime(text, dt))
+        throw EConvertError("'" + text + "' is not a valid date");
+    return dt.date();
+}
+
+bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& last) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const QString& line = lines[i];
+        chart.AddINRPoint(Piece(line, 1), Piece(line, 2), Piece(line, 3), true);
+    }
+    if (lines.isEmpty())
+        return false;
+    const QString& newest = lines.last();
+    const QString value = Piece(newest, 1);
+    if (value.isEmpty())
+        return false;
+    const QString date = Piece(newest, 3);
+    const QDate outsideDate = ReadResultDate(date);
+    if (!last.Date.isEmpty() && outsideDate <= ReadResultDate(last.Date))
+        return false;
+    last.Value = value;
+    last.Date = date;
+    return true;
+}
+
+AddressInfo ParseAddress(const QString& line) {
+    AddressInfo a;
+    a.Sadr1 = Piece(line, 1) + " ";
+    a.Sadr2 = Piece(line, 2) + " ";
+    a.Sadr3 = Piece(line, 3) + " ";
+    const QString city = Piece(line, 4), state = Piece(line, 5), zip = Piece(line, 6);
+    if (!city.isEmpty() || !state.isEmpty() || !zip.isEmpty())
+        a.CSZ = city + ",  " + state + "  " + zip + " ";
+    if (a.Sadr2 == QLatin1String(" ")) {
+        a.Sadr2 = a.Sadr3;
+        a.Sadr3.clear();
+    }
+    if (a.Sadr2 == QLatin1String(" ")) {
+        a.Sadr2 = a.CSZ;
+        a.CSZ.clear();
+    }
+    a.BadAddress = Piece(line, 7) == QLatin1String("1");
+    a.Temporary = Piece(line, 8) == QLatin1String(".121");
+    a.Caption = a.Temporary ? QStringLiteral("TEMPORARY address:")
+                            : QStringLiteral("Official Contact Information");
+    return a;
+}
+
+PhoneInfo ParsePhones(const QString& line) {
+    return {"Home Phone: " + Piece(line, 1) + " ", "Work Phone: " + Piece(line, 2) + " "};
+}
+
+QStringList PiecesUntilEmpty(const QString& line, int first) {
+    const QStringList pieces = line.split('^');
+    QStringList out;
+    for (qsizetype n = first - 1; n >= 0 && n < pieces.size() && !pieces[n].isEmpty(); ++n)
+        out << pieces[n];
+    return out;
+}

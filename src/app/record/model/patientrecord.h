@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class InrChartTable;
+
+// "QVZT PATIENT": the patient line.
+struct PatientInfo {
+    QString PatientDFN;  // "0" or empty when no patient is selected
+    QString PatientName; // family name "," given names
+    QString NameCaption; // the header's name text: the name and one blank
+    QString PatientSex;
+    QString SSN;         // as the header shows it, "000-00-0000"
+    QString ServerToday; // the first 8 characters of the server's date
+    QString ClinicId;
+    int IdleSeconds = 300; // 300 when empty or not a number
+    QString ApptMatch;
+
+    bool PatientSelected() const { return !PatientDFN.isEmpty() && PatientDFN != "0"; }
+};
+PatientInfo ParsePatient(const QString& line);
+
+// "Mr. " / "Ms. " by sex, then the given names and the family name.
+QString SalutationName(const QString& sex, const QString& patientName);
+
+// "QVZT HCT": value, date, test name.
+struct HctInfo {
+    QString Value;
+    QString Date;
+    QString TestName;
+    bool HgbShown = false; // the result is a hemoglobin
+    QString Caption;       // "Last Hgb" or "Last HCT"
+};
+HctInfo ParseHct(const QString& line);
+
+// The header's last INR.
+struct LastInr {
+    QString Value; // may carry ">" or "<"
+    QString Date;
+};
+
+// "QVZT INR": laboratory results, newest first (raw value ^ not read ^ date ^ axis position).
+// Processed last to first: each line becomes the last INR and a chart point (when numeric), so
+// the newest stays in the header. Throws EConvertError for an axis position that is not a number.
+LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart);
+
+// "QVZT1 OUTINR": outside results (raw value ^ axis position ^ date), processed last to first
+// into the chart; then the last line replaces `last` when its value is not empty and either the
+// header has no date or the outside date is a later calendar day. Returns true when it replaced.
+// Throws EConvertError for a date or axis position that does not read.
+bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& last);
+
+// "QVZT3 PTADR": the contact group's texts after the empty lines closed up.
+struct AddressInfo {
+    QString Sadr1, Sadr2, Sadr3, CSZ;
+    bool BadAddress = false;
+    bool Temporary = false; // address type ".121"
+    QString Caption;        // "TEMPORARY address:" or "Official Contact Information"
+};
+AddressInfo ParseAddress(const QString& line);
+
+inline constexpr const char* kBadAddressText =
+    "Patient has a 'Bad Address Indicator' flag.\r\nPlease confirm his/her contact information "
+    "and\r\ncorrect it if necessary.";
+inline constexpr const char* kBadAddressTitle = "Bad Address Indicator";
+
+// "QVZT3 PTFONE": the two phone captions.
+struct PhoneInfo {
+    QString Home; // "Home Phone: " + phone + " "
+    QString Work;
+};
+PhoneInfo ParsePhones(const QString& line);
+
+// Result pieces 2, 3, ... of a line, stopping at the first empty one.
+QStringList PiecesUntilEmpty(const QString& line, int first = 2);
+
+// Reads a date, or a date with a time, as the server writes them; throws EConvertError.
+QDate ReadResultDate(const QString& text);

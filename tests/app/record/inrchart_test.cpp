@@ -1,0 +1,105 @@
+#include "exceptions.h"
+#include "inrchart.h"
+#include "printers.h"
+
+#include <gtest/gtest.h>
+
+TEST(InrChart, SamePositionAndValueMergeTheMarks) {
+    InrChartTable t;
+    EXPECT_EQ(t.AddINRPoint(">8.0", "100", "01/02/26", false).Kind, InrChartTable::AddKind::Added);
+    const auto merged = t.AddINRPoint("8.0", "100", "01/02/26", true);
+    EXPECT_EQ(merged.Kind, InrChartTable::AddKind::Merged);
+    EXPECT_EQ(t.Count(), 1);
+    EXPECT_EQ(t.serINRGetMarkText(0), ">8.0 / 8.0");
+    // The mark is compared as a whole: a further differing raw text is appended again.
+    t.AddINRPoint("8.0", "100", "01/02/26", false);
+    EXPECT_EQ(t.serINRGetMarkText(0), ">8.0 / 8.0 / 8.0");
+    // Another value at the same position is its own point; a repeat of it changes nothing.
+    t.AddINRPoint("2.0", "100", "01/02/26", false);
+    t.AddINRPoint("2.0", "100", "01/02/26", true);
+    EXPECT_EQ(t.Count(), 2);
+    EXPECT_EQ(t.serINRGetMarkText(1), "2.0");
+}
+
+TEST(InrChart, OnlyOutsideValuesRaiseTheAxis) {
+    InrChartTable t;
+    t.AddINRPoint("9.5", "1", "d1", false);
+    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 7);
+    t.AddINRPoint("9.5", "2", "d2", true);
+    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 9.5);
+    t.AddINRPoint(">8.2", "3", "d3", true);
+    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 8.2); // the last one processed wins
+    t.AddINRPoint("6.0", "4", "d4", true);
+    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 8.2);
+    t.Clear();
+    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 7);
+    EXPECT_EQ(t.Count(), 0);
+}
+
+TEST(InrChart, ValuesThatAreNotPlotted) {
+    struct Case {
+        const char* raw;
+        bool outside;
+        bool plotted;
+    } cases[] = {
+        {"999", false, false}, {"999", true, false},  {">999", true, false},
+        {"PENDING", true, false}, {"", false, false}, {"-1", false, false},
+        {"-1", true, true},    {"<1.0", false, true}, {"><2", false, true},
+        {"0", false, true},
+    };
+    for (const auto& c : cases) {
+        InrChartTable t;
+        const bool added = t.AddINRPoint(c.raw, "5", "d", c.outside).Kind ==
+                           InrChartTable::AddKind::Added;
+        EXPECT_EQ(added, c.plotted) << c.raw << (c.outside ? " outside" : " lab");
+    }
+    InrChartTable t;
+    t.AddINRPoint("><2", "5", "d", false);
+    EXPECT_DOUBLE_EQ(t.PointAt(0).Y, 2);
+    EXPECT_EQ(t.Records()[0].ValueText, "2");
+}
+
+TEST(InrChart, InsertionKeepsAscendingPositionsAndShiftsIndexes) {
+    InrChartTable t;
+    EXPECT_EQ(t.AddINRPoint("2.0", "300", "c", false).Index, 0);
+    EXPECT_EQ(t.AddINRPoint("2.1", "100", "a", false).Index, 0);
+    EXPECT_EQ(t.AddINRPoint("2.2", "200", "b", false).Index, 1);
+    EXPECT_EQ(t.AddINRPoint("2.3", "200", "b2", false).Index, 2); // equal x: after the earlier
+    EXPECT_EQ(t.AddINRPoint("2.4", "400", "d", false).Index, 4);
+
+    const auto records = t.Records();
+    ASSERT_EQ(records.size(), 5u);
+    std::vector<int> indexes;
+    for (const auto& r : records)
+        indexes.push_back(r.Index);
+    EXPECT_EQ(indexes, std::vector<int>({3, 0, 1, 2, 4}));
+    QStringList marks;
+    for (int i = 0; i < t.Count(); ++i)
+        marks << t.serINRGetMarkText(i);
+    EXPECT_EQ(marks, QStringList({"2.1", "2.2", "2.3", "2.0", "2.4"}));
+    EXPECT_EQ(t.Points()[3].Label, "c");
+    EXPECT_EQ(t.serINRGetMarkText(5), "");
+}
+
+TEST(InrChart, AxisPositionMustBeANumber) {
+    InrChartTable t;
+    EXPECT_THROW(t.AddINRPoint("2.0", "later", "d", false), EConvertError);
+    EXPECT_EQ(t.Count(), 0);
+    // A value that is not plotted never looks at its position.
+    EXPECT_NO_THROW(t.AddINRPoint("999", "later", "d", false));
+}
+
+TEST(InrChart, SpeechAndAxisFormat) {
+    InrChartTable t;
+    EXPECT_EQ(ChartSpeech(t), QStringList({"This chart plots INR as a function of time.",
+                                           "There are no INR values to report."}));
+    t.AddINRPoint("2.50", "2", "12/02/26", false);
+    t.AddINRPoint(">8", "1", "12/01/26", false);
+    EXPECT_EQ(ChartSpeech(t),
+              QStringList({"This chart plots INR as a function of time.", "The INR value was 8",
+                           "on 12/01/26", "The INR value was 2.5", "on 12/02/26"}));
+    EXPECT_EQ(FormatAxisValue(1234.56789), "1,234.568");
+    EXPECT_EQ(FormatAxisValue(0.1), "0.1");
+    EXPECT_EQ(FormatAxisValue(-3.25), "-3.25");
+    EXPECT_EQ(ChartTitle("2.0-3.0"), "INR  (Goal: 2.0-3.0)");
+}
