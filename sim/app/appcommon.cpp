@@ -1,0 +1,121 @@
+#include "appcommon.h"
+
+#include "dates.h"
+#include "pieces.h"
+#include "settings.h"
+#include "users.h"
+
+#include <QSqlError>
+
+namespace sim::app {
+
+QString CleanValue(const QString& value) {
+    return value == QString(QChar(1)) ? QString() : value;
+}
+
+QString Arg(const Request& req, int i) {
+    if (i < 0 || i >= req.params.size()) return {};
+    const Param& p = req.params.at(i);
+    if (p.kind == ParamKind::Empty || p.kind == ParamKind::List || p.kind == ParamKind::Global)
+        return {};
+    return CleanValue(p.value);
+}
+
+QString NormalSubscript(const QString& subscript) {
+    QString s = subscript.trimmed();
+    if (s.size() >= 2 && s.startsWith('(') && s.endsWith(')')) s = s.mid(1, s.size() - 2);
+    if (s.size() >= 2 && s.startsWith('"') && s.endsWith('"')) s = s.mid(1, s.size() - 2);
+    return s;
+}
+
+QMap<QString, QString> ListArg(const Request& req, int i) {
+    QMap<QString, QString> out;
+    if (i < 0 || i >= req.params.size()) return out;
+    for (const auto& [sub, value] : req.params.at(i).list)
+        out.insert(NormalSubscript(sub), CleanValue(value));
+    return out;
+}
+
+QStringList ListValues(const Request& req, int i) {
+    QStringList out;
+    if (i < 0 || i >= req.params.size()) return out;
+    for (const auto& entry : req.params.at(i).list) out << CleanValue(entry.second);
+    return out;
+}
+
+QString DateText(const QDate& d) { return d.isValid() ? d.toString("MM/dd/yy") : QString(); }
+
+QDate ReadDate(const QString& text) {
+    QString t = text.trimmed();
+    int cut = t.indexOf('@');
+    if (cut < 0) cut = t.indexOf(' ');
+    if (cut >= 0) t = t.left(cut);
+    QDate d;
+    if (t.isEmpty() || !Dates::ReadShortDate(t, d)) return {};
+    return d;
+}
+
+QDate RequireDate(const QString& text, const QString& field) {
+    QDate d = ReadDate(text);
+    if (!d.isValid()) Fail("Invalid " + field + ": '" + text + "'");
+    return d;
+}
+
+QString Iso(const QDate& d) { return d.toString(Qt::ISODate); }
+QDate FromIso(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
+int AxisPosition(const QDate& d) { return int(QDate(1900, 1, 1).daysTo(d)); }
+QDate Today() { return Dates::Today(); }
+
+QString SiteSetting(Store& store, const QString& key, const QString& fallback) {
+    return settings::Get(store, key, fallback);
+}
+
+void Fail(const QString& text) { throw ServerError{text}; }
+
+QString ClinicKey(const QString& clinicId) { return GetPiece(clinicId, ';', 1).trimmed(); }
+
+QStringList HeaderPieces(const QString& header) {
+    QStringList pieces = header.split('^');
+    while (pieces.size() < 21) pieces << QString();
+    return pieces;
+}
+
+bool PatientExists(Store& store, const QString& dfn) {
+    return !dfn.isEmpty() && store.Scalar("SELECT 1 FROM patients WHERE dfn = ?", {dfn}).isValid();
+}
+
+bool RecordExists(Store& store, const QString& dfn) {
+    return store.Scalar("SELECT 1 FROM records WHERE dfn = ?", {dfn}).isValid();
+}
+
+void EnsureRecord(Store& store, const QString& dfn) {
+    if (!PatientExists(store, dfn)) Fail("Unknown patient: " + dfn);
+    if (RecordExists(store, dfn)) return;
+    QString clinic = ClinicKey(
+        store.Scalar("SELECT clinic_id FROM patients WHERE dfn = ?", {dfn}).toString());
+    store.Exec("INSERT INTO records(dfn, header, clinic, created) VALUES (?, ?, ?, ?)",
+               {dfn, dfn, clinic, Iso(Today())});
+}
+
+QString PatientName(Store& store, const QString& dfn) {
+    return store.Scalar("SELECT name FROM patients WHERE dfn = ?", {dfn}).toString();
+}
+
+QString Duz(const CallEnv& env) { return env.session.duz; }
+
+QString ReportFolder(Store& store) {
+    QString folder = SiteSetting(store, "reports.folder", QStringLiteral(KAL_SIM_REPORT_DIR));
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+QString AppointmentMatch(Store& store, const QString& dfn, const QString& clinicId) {
+    QSqlQuery q = store.Exec("SELECT at, location FROM appointments WHERE dfn = ? AND clinic = ? "
+                             "AND substr(at, 1, 10) = ? ORDER BY at",
+                             {dfn, ClinicKey(clinicId), Iso(Today())});
+    if (!q.next()) return {};
+    QDateTime at = QDateTime::fromString(q.value(0).toString(), Qt::ISODate);
+    return "A;" + DateText(at.date()) + "@" + at.toString("HH:mm") + ";" + q.value(1).toString();
+}
+
+} // namespace sim::app
