@@ -5,17 +5,20 @@
 
 namespace {
 
-QString Piece(const QString& line, int n) { return GetPiece(line, '^', n); }
+QString Piece(const QString& line, int n) {
+    return GetPiece(line, '^', n);
+}
 
-QString OrderItem(const QString& text) { return text == QLatin1String("0") ? QString() : text; }
+QString OrderItem(const QString& text) {
+    return text == QLatin1String("0") ? QString() : text;
+}
 
 } // namespace
 
 SiteParameters SiteParameters::FromLines(const QStringList& lines) {
     SiteParameters p;
     const QString l1 = lines.value(0), l2 = lines.value(1), l3 = lines.value(2);
-    if (l1 == QLatin1String("0"))
-        return p;
+    if (l1 == QLatin1String("0")) return p;
     p.m_configured = true;
 
     p.ClinicName = Piece(l1, 1);
@@ -57,8 +60,7 @@ SiteParameters SiteParameters::FromLines(const QStringList& lines) {
     p.InrOrderItem = OrderItem(GetPiece(items, '|', 1));
     p.CbcOrderItem = OrderItem(GetPiece(items, '|', 2));
     p.EncounterParameter = Piece(l3, 5);
-    if (p.ConsultSwitch == 1)
-        p.ConsultService = Piece(l3, 6);
+    if (p.ConsultSwitch == 1) p.ConsultService = Piece(l3, 6);
     p.ReportFolder = Piece(l3, 8);
     p.AutoPrimaryIndicationCode = Piece(l3, 9);
     p.AutoPrimaryIndicationText = Piece(l3, 10);
@@ -77,28 +79,26 @@ QString SiteParameters::IcdCaption() const {
 
 ClinicList ParseClinics(const QStringList& lines) {
     ClinicList list;
-    if (lines.value(0) == QLatin1String("0"))
-        return list;
+    if (lines.value(0) == QLatin1String("0")) return list;
     list.configured = true;
     list.items = lines.mid(1);
-    if (list.items.size() == 1)
-        list.singleClinicId = GetPiece(list.items.first(), '^', 2);
+    if (list.items.size() == 1) list.singleClinicId = GetPiece(list.items.first(), '^', 2);
     return list;
 }
 
 std::optional<QStringList> BuildIndications(const QStringList& lines,
                                             const QString& autoPrimaryCode) {
-    if (lines.value(0) == QLatin1String("0"))
-        return std::nullopt;
+    if (lines.value(0) == QLatin1String("0")) return std::nullopt;
     QStringList items;
     items.reserve(lines.size() + 1);
     for (const QString& line : lines) {
-        if (!autoPrimaryCode.isEmpty() && GetPiece(line, '^', 2) == autoPrimaryCode)
-            continue;
+        if (!autoPrimaryCode.isEmpty() && GetPiece(line, '^', 2) == autoPrimaryCode) continue;
         items << line;
     }
     items << QStringLiteral("Other");
     return items;
 }
 
-QString StatisticsClinic(const QString& clinicId) { return GetPiece(clinicId, ';', 1); }
+QString StatisticsClinic(const QString& clinicId) {
+    return GetPiece(clinicId, ';', 1);
+}

@@ -71,7 +71,7 @@ inline constexpr const char* kIndicationsCorruptText =
 // "QVZTSET GETCLINS": the first line "0" means the package is not configured.
 struct ClinicList {
     bool configured = false;
-    QStringList items;     // "name^id", the header line removed
+    QStringList items;      // "name^id", the header line removed
     QString singleClinicId; // piece 2 of the only item when there is exactly one
 };
 ClinicList ParseClinics(const QStringList& lines);

@@ -14,7 +14,9 @@ namespace {
 constexpr int kVisits = 500;
 constexpr int kInrs = 2000;
 
-QString DateText(const QDate& d) { return d.toString("MM/dd/yy"); }
+QString DateText(const QDate& d) {
+    return d.toString("MM/dd/yy");
+}
 
 QStringList Flowsheet500(const QDate& today) {
     QStringList lines;
@@ -42,8 +44,7 @@ QStringList Inrs(const QDate& today, int count, bool outside, bool shuffled) {
         lines << (outside ? value + "^" + axis + "^" + DateText(d)
                           : value + "^x^" + DateText(d) + "^" + axis);
     }
-    if (shuffled)
-        std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
+    if (shuffled) std::shuffle(lines.begin(), lines.end(), std::mt19937(7));
     return lines;
 }
 

@@ -23,8 +23,8 @@ QString Row(const QString& counts, const QString& date, const QString& id, const
 } // namespace
 
 TEST_F(FlowsheetTest, CountsSplitCommentsAndComplications) {
-    const Flowsheet f = ParseFlowsheet({Row("2,1", "12/01/26", "7", "2.5"), "Comment one",
-                                        "Comment two", "Bleeding"});
+    const Flowsheet f = ParseFlowsheet(
+        {Row("2,1", "12/01/26", "7", "2.5"), "Comment one", "Comment two", "Bleeding"});
     ASSERT_EQ(f.EntryCount(), 1);
     EXPECT_EQ(f.GridRowCount, 4);
     EXPECT_EQ(f.EntryComments.size(), 4);
@@ -40,11 +40,11 @@ TEST_F(FlowsheetTest, CountsSplitCommentsAndComplications) {
 
 TEST_F(FlowsheetTest, RowsOfEveryCountKind) {
     const Flowsheet f = ParseFlowsheet({
-        Row("0,0", "10/01/26", "3", "2.0"),      // no comments: "none"
-        Row("1,x", "10/15/26", "9", "2.1"),      // complication count not an integer
+        Row("0,0", "10/01/26", "3", "2.0"), // no comments: "none"
+        Row("1,x", "10/15/26", "9", "2.1"), // complication count not an integer
         "Only comment",
-        Row("", "11/01/26", "4", "2.2"),         // no counts at all
-        Row("1,0", "11/15/26", "", ""),          // no identifier
+        Row("", "11/01/26", "4", "2.2"), // no counts at all
+        Row("1,0", "11/15/26", "", ""),  // no identifier
         "Visit without INR",
     });
     ASSERT_EQ(f.EntryCount(), 4);
@@ -58,6 +58,9 @@ TEST_F(FlowsheetTest, RowsOfEveryCountKind) {
     EXPECT_EQ(f.Grid[3].Comp, "");
     EXPECT_EQ(f.LatestEntryId, "9");
     EXPECT_EQ(f.LatestRowIndex, 1);
+    EXPECT_EQ(f.GridRowCount, 6);
+    // Entries without comment lines still get a grid row each, below the header.
+    EXPECT_EQ(ParseFlowsheet({Row("0,0", "10/01/26", "3", "2.0")}).GridRowCount, 2);
 }
 
 TEST_F(FlowsheetTest, CommentCountThatIsNotAnIntegerIsAConversionError) {
@@ -69,8 +72,8 @@ TEST_F(FlowsheetTest, CountsBeyondTheLinesOrBelowZeroDoNotRunAway) {
     EXPECT_EQ(over.EntryCount(), 1);
     EXPECT_EQ(over.EntryComments[0], QStringList({"c1"}));
 
-    const Flowsheet under = ParseFlowsheet({Row("-3,0", "12/01/26", "1", "2.0"),
-                                            Row("0,0", "12/02/26", "2", "2.1")});
+    const Flowsheet under =
+        ParseFlowsheet({Row("-3,0", "12/01/26", "1", "2.0"), Row("0,0", "12/02/26", "2", "2.1")});
     EXPECT_EQ(under.EntryCount(), 2);
     EXPECT_TRUE(under.EntryComments[0].isEmpty());
 }
@@ -81,12 +84,12 @@ TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
         bool included;
     } cases[] = {
         {Row("0,0", "12/01/26", "1", "2.5", "City Lab|555|556"), true},
-        {Row("0,0", "07/01/26", "1", "2.5", "City Lab"), true},   // 5 whole months
-        {Row("0,0", "06/20/26", "1", "2.5", "City Lab"), false},  // 6 whole months
+        {Row("0,0", "07/01/26", "1", "2.5", "City Lab"), true},  // 5 whole months
+        {Row("0,0", "06/20/26", "1", "2.5", "City Lab"), false}, // 6 whole months
         {Row("0,0", "12/01/26", "1", "2.5", "KovanMC"), false},
         {Row("0,0", "12/01/26", "1", "2.5", "PKovanMC"), false},
-        {Row("0,0", "12/01/26", "1", "", "City Lab"), false},      // no INR
-        {Row("0,0", "12/01/27", "1", "2.5", "City Lab"), false},   // six months either way
+        {Row("0,0", "12/01/26", "1", "", "City Lab"), false},    // no INR
+        {Row("0,0", "12/01/27", "1", "2.5", "City Lab"), false}, // six months either way
     };
     for (const auto& c : cases) {
         const Flowsheet f = ParseFlowsheet({c.row});

@@ -42,15 +42,15 @@ TEST(InrChart, ValuesThatAreNotPlotted) {
         bool outside;
         bool plotted;
     } cases[] = {
-        {"999", false, false}, {"999", true, false},  {">999", true, false},
-        {"PENDING", true, false}, {"", false, false}, {"-1", false, false},
-        {"-1", true, true},    {"<1.0", false, true}, {"><2", false, true},
+        {"999", false, false},    {"999", true, false},  {">999", true, false},
+        {"PENDING", true, false}, {"", false, false},    {"-1", false, false},
+        {"-1", true, true},       {"<1.0", false, true}, {"><2", false, true},
         {"0", false, true},
     };
     for (const auto& c : cases) {
         InrChartTable t;
-        const bool added = t.AddINRPoint(c.raw, "5", "d", c.outside).Kind ==
-                           InrChartTable::AddKind::Added;
+        const bool added =
+            t.AddINRPoint(c.raw, "5", "d", c.outside).Kind == InrChartTable::AddKind::Added;
         EXPECT_EQ(added, c.plotted) << c.raw << (c.outside ? " outside" : " lab");
     }
     InrChartTable t;

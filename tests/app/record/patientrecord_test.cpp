@@ -8,8 +8,7 @@
 #include <gtest/gtest.h>
 
 TEST(Patient, PiecesOfThePatientLine) {
-    const PatientInfo p =
-        ParsePatient("123^DOE,JANE A^F^x^y^123456789^12/21/26@1405^12;3^^APPT1");
+    const PatientInfo p = ParsePatient("123^DOE,JANE A^F^x^y^123456789^12/21/26@1405^12;3^^APPT1");
     EXPECT_TRUE(p.PatientSelected());
     EXPECT_EQ(p.PatientDFN, "123");
     EXPECT_EQ(p.NameCaption, "DOE,JANE A ");
@@ -80,6 +79,7 @@ TEST(Phones, CaptionsCarryTheDesignTextAndBlanks) {
     const PhoneInfo p = ParsePhones("555-1234^");
     EXPECT_EQ(p.Home, "Home Phone: 555-1234 ");
     EXPECT_EQ(p.Work, "Work Phone:  ");
+    EXPECT_EQ(NewPatientPhoneLine(p), "Home Phone: 555-1234;  Work Phone:");
 }
 
 class Inrs : public ::testing::Test {
@@ -109,13 +109,13 @@ TEST_F(Inrs, OutsideValueReplacesOnlyWhenLater) {
         bool replaced;
     } cases[] = {
         {{}, "12/10/26", false},
-        {{"3.1^300^12/10/26"}, "12/10/26", false},           // same calendar day
-        {{"3.1^300^12/10/26@15:00"}, "12/10/26", false},     // time of day ignored
+        {{"3.1^300^12/10/26"}, "12/10/26", false},       // same calendar day
+        {{"3.1^300^12/10/26@15:00"}, "12/10/26", false}, // time of day ignored
         {{"3.1^300^12/11/26"}, "12/10/26", true},
         {{"3.1^300^12/09/26"}, "12/10/26", false},
         {{"3.1^300^01/05/27", "^400^02/01/27"}, "12/10/26", false}, // last line has no value
-        {{"2.0^100^01/01/25"}, "", true},                    // no header date
-        {{"PENDING^300^12/15/26"}, "12/10/26", true},        // not plotted, still the header's
+        {{"2.0^100^01/01/25"}, "", true},                           // no header date
+        {{"PENDING^300^12/15/26"}, "12/10/26", true}, // not plotted, still the header's
     };
     for (const auto& c : cases) {
         InrChartTable table;

@@ -12,7 +12,9 @@ class Recorder : public ProfileSink {
 public:
     QStringList calls;
     void ApplyBridgingEligible() override { calls << "bridging"; }
-    void ApplyBridgingComments(const QStringList& l) override { calls << "bridgeComments:" + l.join('|'); }
+    void ApplyBridgingComments(const QStringList& l) override {
+        calls << "bridgeComments:" + l.join('|');
+    }
     void ApplyReminderText(const QStringList& l) override { calls << "remindText:" + l.join('|'); }
     void ApplyGoal(const QString& g) override { calls << "goal:" + g; }
     void ApplyIndication(const QString& t, const QString& c) override {
@@ -35,7 +37,9 @@ public:
     void ApplyMorningMeds(int v) override { calls << "am:" + QString::number(v); }
     void ApplyEntryState(const QString& s) override { calls << "state:" + s; }
     void ApplyFeeBasis(int f) override { calls << "fee:" + QString::number(f); }
-    void ApplyFeeBasisExpiry(const QDate& d) override { calls << "feeExp:" + d.toString(Qt::ISODate); }
+    void ApplyFeeBasisExpiry(const QDate& d) override {
+        calls << "feeExp:" + d.toString(Qt::ISODate);
+    }
     void ApplyStandingOrderExpiry(const QDate& d) override {
         calls << "labExp:" + d.toString(Qt::ISODate);
     }
@@ -66,8 +70,8 @@ protected:
                 pieces << QString();
             pieces[n - 1] = QString::fromLatin1(text);
         }
-        return {"x^Call first^Bring log", "x^Afib^^Ignored", "x^Wife", pieces.join('^'),
-                "x^Check CBC^Recheck", "1^Hold 5 days"};
+        return {"x^Call first^Bring log", "x^Afib^^Ignored",     "x^Wife",
+                pieces.join('^'),         "x^Check CBC^Recheck", "1^Hold 5 days"};
     }
 };
 
@@ -76,11 +80,25 @@ protected:
 TEST_F(ProfileTest, AppliesLinesSixToOneAndTheHeaderInPieceOrder) {
     Recorder r;
     Profile p;
-    LoadProfile(Lines({{2, "2.0-3.0"}, {3, "A Fib=427.31"}, {4, "01/05/27@10:30"},
-                       {5, "01/01/20"}, {6, "Indefinite"}, {7, "365"}, {8, "Y"},
-                       {9, "02/01/20"}, {10, "1"}, {11, "2"}, {12, "1"}, {13, "TEMPSAVE"},
-                       {14, "1"}, {15, "06/30/27"}, {16, "ignored"}, {17, "07/01/27"},
-                       {18, "01/10/27"}, {20, "ignored"}, {21, "135"}}),
+    LoadProfile(Lines({{2, "2.0-3.0"},
+                       {3, "A Fib=427.31"},
+                       {4, "01/05/27@10:30"},
+                       {5, "01/01/20"},
+                       {6, "Indefinite"},
+                       {7, "365"},
+                       {8, "Y"},
+                       {9, "02/01/20"},
+                       {10, "1"},
+                       {11, "2"},
+                       {12, "1"},
+                       {13, "TEMPSAVE"},
+                       {14, "1"},
+                       {15, "06/30/27"},
+                       {16, "ignored"},
+                       {17, "07/01/27"},
+                       {18, "01/10/27"},
+                       {20, "ignored"},
+                       {21, "135"}}),
                 "DOE,JANE", p, r);
     EXPECT_EQ(r.calls, QStringList({"bridging",
                                     "bridgeComments:Hold 5 days",
@@ -130,12 +148,12 @@ TEST_F(ProfileTest, ConversionErrorsStopWhereTheyStand) {
         QStringList lines;
         const char* lastApplied;
     } cases[] = {
-        {Lines({{2, "2.0-3.0"}, {10, "x1"}}), "goal:2.0-3.0"},          // complexity
-        {Lines({{2, "2.0-3.0"}, {11, "yes"}}), "goal:2.0-3.0"},         // answering machine
-        {Lines({{8, "N"}, {11, "0"}, {12, "A.M."}}), "msg:0"},          // morning meds
+        {Lines({{2, "2.0-3.0"}, {10, "x1"}}), "goal:2.0-3.0"},           // complexity
+        {Lines({{2, "2.0-3.0"}, {11, "yes"}}), "goal:2.0-3.0"},          // answering machine
+        {Lines({{8, "N"}, {11, "0"}, {12, "A.M."}}), "msg:0"},           // morning meds
         {Lines({{8, "N"}, {14, "P"}}), "signed:N:NO signed agreement."}, // fee basis
-        {Lines({{2, "2.5-3.5"}, {4, "tomorrow"}}), "goal:2.5-3.5"},     // next draw
-        {Lines({{15, "13/45/27"}}), "fee:0"},                           // fee expiry
+        {Lines({{2, "2.5-3.5"}, {4, "tomorrow"}}), "goal:2.5-3.5"},      // next draw
+        {Lines({{15, "13/45/27"}}), "fee:0"},                            // fee expiry
     };
     for (const auto& c : cases) {
         Recorder r;

@@ -20,13 +20,38 @@ QString Line(std::initializer_list<std::pair<int, const char*>> pieces) {
 
 TEST(SiteParameters, ReadsEveryNamedPiece) {
     const QStringList lines{
-        Line({{1, "ANTICOAG EAST"}, {2, "x"}, {4, "INTAKE"}, {5, "INTERIM"}, {6, "DISCHARGE"},
-              {7, "V1"}, {8, "V2"}, {9, "V3"}, {10, "V4"}, {11, "V5"}, {12, "1"}, {13, "1"},
-              {14, "V6"}, {15, "y"}, {16, "1 Main St"}, {17, "Suite 2"}, {18, "Town"}}),
-        Line({{1, "Dr Who"}, {2, "PharmD"}, {3, "East Clinic"}, {4, "555-1000|555-2000"},
-              {5, "Dear"}, {6, "2.5"}, {7, "3"}, {8, "800-555"}}),
-        Line({{1, "LOC1|LOC2|LOC3"}, {2, "INRITEM|0"}, {5, "ENCPAR"}, {6, "CARDIO"},
-              {8, "/reports/"}, {9, "Z79.01"}, {10, "Therapeutic drug monitoring"}}),
+        Line({{1, "ANTICOAG EAST"},
+              {2, "x"},
+              {4, "INTAKE"},
+              {5, "INTERIM"},
+              {6, "DISCHARGE"},
+              {7, "V1"},
+              {8, "V2"},
+              {9, "V3"},
+              {10, "V4"},
+              {11, "V5"},
+              {12, "1"},
+              {13, "1"},
+              {14, "V6"},
+              {15, "y"},
+              {16, "1 Main St"},
+              {17, "Suite 2"},
+              {18, "Town"}}),
+        Line({{1, "Dr Who"},
+              {2, "PharmD"},
+              {3, "East Clinic"},
+              {4, "555-1000|555-2000"},
+              {5, "Dear"},
+              {6, "2.5"},
+              {7, "3"},
+              {8, "800-555"}}),
+        Line({{1, "LOC1|LOC2|LOC3"},
+              {2, "INRITEM|0"},
+              {5, "ENCPAR"},
+              {6, "CARDIO"},
+              {8, "/reports/"},
+              {9, "Z79.01"},
+              {10, "Therapeutic drug monitoring"}}),
     };
     const SiteParameters p = SiteParameters::FromLines(lines);
     ASSERT_TRUE(p.Configured());
@@ -34,10 +59,10 @@ TEST(SiteParameters, ReadsEveryNamedPiece) {
     EXPECT_EQ(p.IntakeNoteTitle, "INTAKE");
     EXPECT_EQ(p.InterimNoteTitle, "INTERIM");
     EXPECT_EQ(p.DischargeNoteTitle, "DISCHARGE");
-    EXPECT_EQ(QStringList({p.SimplePhoneVisitCode, p.SubsequentOfficeVisitCode,
-                           p.ComplexPhoneVisitCode, p.OrientationClassVisitCode,
-                           p.InitialOfficeVisitCode, p.LetterVisitCode}),
-              QStringList({"V1", "V2", "V3", "V4", "V5", "V6"}));
+    EXPECT_EQ(
+        QStringList({p.SimplePhoneVisitCode, p.SubsequentOfficeVisitCode, p.ComplexPhoneVisitCode,
+                     p.OrientationClassVisitCode, p.InitialOfficeVisitCode, p.LetterVisitCode}),
+        QStringList({"V1", "V2", "V3", "V4", "V5", "V6"}));
     EXPECT_EQ(p.ConsultSwitch, 1);
     EXPECT_TRUE(p.EncountersFiled());
     EXPECT_EQ(QStringList({p.SiteAddress1, p.SiteAddress2, p.SiteAddress3}),
@@ -82,8 +107,7 @@ TEST(SiteParameters, DefaultsForEmptyOrBadPieces) {
     };
     for (const auto& c : cases) {
         const QStringList lines{Line({{1, "C"}, {6, "D"}, {12, c.consult}}),
-                                Line({{6, c.strength}, {7, c.drawTime}}),
-                                Line({{6, "SERVICE"}})};
+                                Line({{6, c.strength}, {7, c.drawTime}}), Line({{6, "SERVICE"}})};
         const SiteParameters p = SiteParameters::FromLines(lines);
         EXPECT_EQ(p.ConsultSwitch, c.wantConsult) << c.consult;
         EXPECT_DOUBLE_EQ(p.DefaultPillStrength, c.wantStrength) << c.strength;

@@ -9,9 +9,13 @@
 
 namespace {
 
-QString Piece(const QString& line, int n) { return GetPiece(line, '^', n); }
+QString Piece(const QString& line, int n) {
+    return GetPiece(line, '^', n);
+}
 
-QString NonEmptyPart(const QString& text, int n) { return GetPiece(text, '|', n); }
+QString NonEmptyPart(const QString& text, int n) {
+    return GetPiece(text, '|', n);
+}
 
 } // namespace
 
@@ -21,7 +25,9 @@ QString RowInrDate(const QString& row) {
     return bar < 0 ? QString() : first.mid(bar + 1);
 }
 
-QString RowLocation(const QString& row) { return GetPiece(Piece(row, 4), '|', 1); }
+QString RowLocation(const QString& row) {
+    return GetPiece(Piece(row, 4), '|', 1);
+}
 
 bool IsHomeLab(const QString& location) {
     return location == QLatin1String("KovanMC") || location == QLatin1String("PKovanMC");
@@ -30,7 +36,6 @@ bool IsHomeLab(const QString& location) {
 Flowsheet ParseFlowsheet(const QStringList& lines) {
     Flowsheet f;
     const int n = int(lines.size());
-    f.GridRowCount = n;
     f.EntryComments.resize(n);
     f.EntryComplications.resize(n);
     f.EntryAuthors.resize(n);
@@ -72,8 +77,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
             }
             k = StrToIntDef(GetPiece(counts, ',', 2), -1);
             QStringList complications;
-            if (k > 0)
-                complications = lines.mid(p + 1, k);
+            if (k > 0) complications = lines.mid(p + 1, k);
             f.EntryComments[i] = comments;
             f.EntryComplications[i] = complications;
             f.EntryAuthors[i] = Piece(row, 10);
@@ -85,13 +89,13 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         p += k >= 1 ? std::min(k, n - p) + 1 : 1;
         ++i;
     }
+    f.GridRowCount = std::max(n, i + 1);
     return f;
 }
 
 LastEntryInfo ParseLastEntry(const Flowsheet& flow) {
     LastEntryInfo e;
-    if (flow.FlowRows.isEmpty())
-        return e;
+    if (flow.FlowRows.isEmpty()) return e;
     const QString& row = flow.FlowRows.last();
     e.Exists = true;
     const QString lab = Piece(row, 4);
@@ -99,7 +103,7 @@ LastEntryInfo ParseLastEntry(const Flowsheet& flow) {
         e.Location = NonEmptyPart(lab, 1);
         e.LabPhone = NonEmptyPart(lab, 2);
         e.LabFax = NonEmptyPart(lab, 3);
-        e.OutsideLab = !IsHomeLab(e.Location);
+        e.OutsideLab = !e.Location.isEmpty() && !IsHomeLab(e.Location);
     }
     e.PillStrength = Piece(row, 5);
     e.DosingPiece = Piece(row, 7);
@@ -111,14 +115,12 @@ LastEntryInfo ParseLastEntry(const Flowsheet& flow) {
 
 TempSaveResumption ResumeTempSave(const Flowsheet& flow) {
     TempSaveResumption r;
-    if (flow.FlowRows.isEmpty())
-        return r;
+    if (flow.FlowRows.isEmpty()) return r;
     const QString& last = flow.FlowRows.last();
     const QString& latest = flow.FlowRows.value(flow.LatestRowIndex);
 
     const QString kind = Piece(last, 13);
-    if (!kind.isEmpty())
-        r.VisitKind = StrToInt(kind);
+    if (!kind.isEmpty()) r.VisitKind = StrToInt(kind);
 
     r.Comments = flow.EntryComments.value(flow.LatestRowIndex);
     if (!r.Comments.isEmpty())
@@ -141,7 +143,9 @@ TempSaveResumption ResumeTempSave(const Flowsheet& flow) {
     return r;
 }
 
-int FirstVisibleGridRow(int entries) { return entries > 9 ? entries - 7 : 1; }
+int FirstVisibleGridRow(int entries) {
+    return entries > 9 ? entries - 7 : 1;
+}
 
 CellSelection SelectCell(const Flowsheet& flow, int column, int row) {
     CellSelection s;

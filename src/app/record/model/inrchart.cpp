@@ -28,11 +28,9 @@ struct Record {
 QString StripSigns(const QString& raw) {
     QString v = raw;
     qsizetype p = v.indexOf('>');
-    if (p >= 0)
-        v = v.mid(p + 1);
+    if (p >= 0) v = v.mid(p + 1);
     p = v.indexOf('<');
-    if (p >= 0)
-        v = v.mid(p + 1);
+    if (p >= 0) v = v.mid(p + 1);
     return v;
 }
 
@@ -52,19 +50,15 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
                                                     const QString& dateText, bool isOutside) {
     const QString v = StripSigns(raw);
     double y = 999;
-    if (!TryStrToFloat(v, y))
-        y = 999;
-    if (y == 999 || (!isOutside && y < 0))
-        return {};
-    if (isOutside && y > 7)
-        m_axisMaximum = y;
+    if (!TryStrToFloat(v, y)) y = 999;
+    if (y == 999 || (!isOutside && y < 0)) return {};
+    if (isOutside && y > 7) m_axisMaximum = y;
 
     const auto textKey = std::make_pair(axisText, v);
     const auto found = d->byText.constFind(textKey);
     if (found != d->byText.constEnd()) {
         Record& r = d->records[size_t(*found)];
-        if (r.point.MarkText != raw)
-            r.point.MarkText += " / " + raw;
+        if (r.point.MarkText != raw) r.point.MarkText += " / " + raw;
         return {AddKind::Merged, int(d->order.order_of_key(r.key))};
     }
 
@@ -79,16 +73,16 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
 }
 
 QString InrChartTable::serINRGetMarkText(int index) const {
-    if (index < 0 || index >= Count())
-        return {};
+    if (index < 0 || index >= Count()) return {};
     return PointAt(index).MarkText;
 }
 
-int InrChartTable::Count() const { return int(d->records.size()); }
+int InrChartTable::Count() const {
+    return int(d->records.size());
+}
 
 InrChartTable::Point InrChartTable::PointAt(int index) const {
-    if (index < 0 || index >= Count())
-        return {};
+    if (index < 0 || index >= Count()) return {};
     const auto it = d->order.find_by_order(size_t(index));
     return d->records[size_t(it->second)].point;
 }
@@ -118,8 +112,7 @@ QString FormatAxisValue(double value) {
     QString text = QString::number(std::fabs(value), 'f', 3);
     while (text.endsWith('0'))
         text.chop(1);
-    if (text.endsWith('.'))
-        text.chop(1);
+    if (text.endsWith('.')) text.chop(1);
     const qsizetype dot = text.indexOf('.');
     QString whole = dot < 0 ? text : text.left(dot);
     const QString fraction = dot < 0 ? QString() : text.mid(dot);
@@ -142,4 +135,6 @@ QStringList ChartSpeech(const InrChartTable& chart) {
     return out;
 }
 
-QString ChartTitle(const QString& goal) { return "INR  (Goal: " + goal + ")"; }
+QString ChartTitle(const QString& goal) {
+    return "INR  (Goal: " + goal + ")";
+}

@@ -8,9 +8,9 @@
 
 // One plotted point's record in the chart's point table.
 struct tSeriesValues {
-    int Index = 0;    // position of the point in the series (ascending axis position)
-    QString MarkText; // the raw value as reported, or several joined by " / "
-    QString XText;    // the axis position as received
+    int Index = 0;     // position of the point in the series (ascending axis position)
+    QString MarkText;  // the raw value as reported, or several joined by " / "
+    QString XText;     // the axis position as received
     QString ValueText; // the value without its ">" or "<"
 };
 
@@ -23,7 +23,7 @@ public:
     struct Point {
         double X = 0;
         double Y = 0;
-        QString Label;    // the date text
+        QString Label; // the date text
         QString MarkText;
     };
     enum class AddKind { NotPlotted, Merged, Added };
@@ -45,12 +45,13 @@ public:
     AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
                           bool isOutside);
 
-    // The mark text of the point at a series index; the formatted value when it has no record.
+    // The mark text of the point at a series index (every point has its record); empty for an
+    // index outside the series.
     QString serINRGetMarkText(int index) const;
 
     int Count() const;
     Point PointAt(int index) const;
-    std::vector<Point> Points() const;       // in series order
+    std::vector<Point> Points() const;          // in series order
     std::vector<tSeriesValues> Records() const; // in the order they were appended
     double AxisMaximum() const { return m_axisMaximum; }
     void Clear();

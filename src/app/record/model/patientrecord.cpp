@@ -7,14 +7,14 @@
 
 namespace {
 
-QString Piece(const QString& line, int n) { return GetPiece(line, '^', n); }
+QString Piece(const QString& line, int n) {
+    return GetPiece(line, '^', n);
+}
 
 QString FormatSsn(const QString& ssn) {
     QString out = ssn;
-    if (out.size() >= 5)
-        out.insert(5, '-');
-    if (out.size() >= 3)
-        out.insert(3, '-');
+    if (out.size() >= 5) out.insert(5, '-');
+    if (out.size() >= 3) out.insert(3, '-');
     return out;
 }
 
@@ -49,7 +49,8 @@ HctInfo ParseHct(const QString& line) {
     h.Date = Piece(line, 2);
     h.TestName = Piece(line, 3);
     const QString upper = h.TestName.toUpper();
-    h.HgbShown = upper.contains(QLatin1String("HGB")) || upper.contains(QLatin1String("HEMOGLOBIN"));
+    h.HgbShown =
+        upper.contains(QLatin1String("HGB")) || upper.contains(QLatin1String("HEMOGLOBIN"));
     h.Caption = h.HgbShown ? QStringLiteral("Last Hgb") : QStringLiteral("Last HCT");
     return h;
 }
@@ -67,8 +68,7 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
 
 QDate ReadResultDate(const QString& text) {
     QDateTime dt;
-    if (!Dates::ReadDateTime(text, dt))
-        throw EConvertError("'" + text + "' is not a valid date");
+    if (!Dates::ReadDateTime(text, dt)) throw EConvertError("'" + text + "' is not a valid date");
     return dt.date();
 }
 
@@ -77,16 +77,13 @@ bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& la
         const QString& line = lines[i];
         chart.AddINRPoint(Piece(line, 1), Piece(line, 2), Piece(line, 3), true);
     }
-    if (lines.isEmpty())
-        return false;
+    if (lines.isEmpty()) return false;
     const QString& newest = lines.last();
     const QString value = Piece(newest, 1);
-    if (value.isEmpty())
-        return false;
+    if (value.isEmpty()) return false;
     const QString date = Piece(newest, 3);
     const QDate outsideDate = ReadResultDate(date);
-    if (!last.Date.isEmpty() && outsideDate <= ReadResultDate(last.Date))
-        return false;
+    if (!last.Date.isEmpty() && outsideDate <= ReadResultDate(last.Date)) return false;
     last.Value = value;
     last.Date = date;
     return true;
@@ -117,6 +114,15 @@ AddressInfo ParseAddress(const QString& line) {
 
 PhoneInfo ParsePhones(const QString& line) {
     return {"Home Phone: " + Piece(line, 1) + " ", "Work Phone: " + Piece(line, 2) + " "};
+}
+
+QString NewPatientPhoneLine(const PhoneInfo& phones) {
+    auto trimRight = [](QString s) {
+        while (!s.isEmpty() && s.back() == QChar(' '))
+            s.chop(1);
+        return s;
+    };
+    return trimRight(phones.Home) + ";  " + trimRight(phones.Work);
 }
 
 QStringList PiecesUntilEmpty(const QString& line, int first) {

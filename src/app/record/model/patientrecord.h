@@ -73,6 +73,10 @@ struct PhoneInfo {
 };
 PhoneInfo ParsePhones(const QString& line);
 
+// A new patient's first special-instruction line: the two phone captions without their
+// trailing blanks, joined by ";  ".
+QString NewPatientPhoneLine(const PhoneInfo& phones);
+
 // Result pieces 2, 3, ... of a line, stopping at the first empty one.
 QStringList PiecesUntilEmpty(const QString& line, int first = 2);
 

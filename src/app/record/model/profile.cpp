@@ -7,9 +7,13 @@
 
 namespace {
 
-QString Piece(const QString& line, int n) { return GetPiece(line, '^', n); }
+QString Piece(const QString& line, int n) {
+    return GetPiece(line, '^', n);
+}
 
-QString HeaderLine(const QStringList& lines) { return lines.value(3); }
+QString HeaderLine(const QStringList& lines) {
+    return lines.value(3);
+}
 
 void LoadHeader(const QString& h, const QString& patientName, Profile& p, ProfileSink& sink) {
     QString v;
@@ -139,10 +143,8 @@ QString ChartUnavailableText(const QString& patientName, const QString& user) {
 }
 
 QString SignedAgreementLabel(const QString& value) {
-    if (value == QLatin1String("Y"))
-        return QStringLiteral("Pt has a signed agreement.");
-    if (value == QLatin1String("N"))
-        return QStringLiteral("NO signed agreement.");
+    if (value == QLatin1String("Y")) return QStringLiteral("Pt has a signed agreement.");
+    if (value == QLatin1String("N")) return QStringLiteral("NO signed agreement.");
     return {};
 }
 
@@ -158,8 +160,7 @@ QString NoDrawLabel(const QString& days) {
     const auto ticks = NoDrawTicks(days);
     QString label;
     for (int i = 0; i < 5; ++i)
-        if (ticks[size_t(i)])
-            label += QLatin1String(names[i]);
+        if (ticks[size_t(i)]) label += QLatin1String(names[i]);
     return label;
 }
 

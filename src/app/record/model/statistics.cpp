@@ -18,16 +18,14 @@ QStringList PercentInGoalSpeech(const QString& caption, const PercentInGoalTexts
 
 ShowRateTexts ShowRate(const QString& line) {
     const QString rate = GetPiece(line, '^', 1);
-    if (rate.isEmpty())
-        return {QStringLiteral("None"), QString()};
+    if (rate.isEmpty()) return {QStringLiteral("None"), QString()};
     return {rate + "%", "of " + GetPiece(line, '^', 2) + " visits:"};
 }
 
 ClinicPercentTexts ClinicPercentInGoal(const QString& clinicName, const QString& days,
                                        const QStringList& lines) {
     ClinicPercentTexts t;
-    if (lines.isEmpty())
-        return t;
+    if (lines.isEmpty()) return t;
     t.HasResult = true;
     t.Heading = clinicName + ": ";
     if (!lines.first().isEmpty())
@@ -47,7 +45,6 @@ QString LostToFollowUpHeading(const QString& clinicName) {
 }
 
 QStringList LostToFollowUpLines(const QStringList& lines) {
-    if (lines.isEmpty())
-        return {QStringLiteral("No patient lost to follow-up noted")};
+    if (lines.isEmpty()) return {QStringLiteral("No patient lost to follow-up noted")};
     return lines;
 }

@@ -24,8 +24,8 @@ QStringList PercentInGoalSpeech(const QString& caption, const PercentInGoalTexts
 
 // "QVZT2 SHOWRATE": show rate ^ number of visits.
 struct ShowRateTexts {
-    QString RSR;          // lblRSR: rate + "%", or "None"
-    QString PctOfVisits;  // lblPctOfVisits, empty with "None"
+    QString RSR;         // lblRSR: rate + "%", or "None"
+    QString PctOfVisits; // lblPctOfVisits, empty with "None"
 };
 ShowRateTexts ShowRate(const QString& line);
 
