@@ -7,7 +7,6 @@
 #include <QMetaMethod>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 
 TQVComboEdit::TQVComboEdit(TQVComboBox* combo) : QLineEdit(combo), m_combo(combo) {}
 
@@ -37,10 +36,13 @@ TQVDropPanel::TQVDropPanel(QWidget* owner)
                         Qt::WindowDoesNotAcceptFocus) {
     setObjectName(QStringLiteral("DropPanel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFrameShape(QFrame::Box);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    setFrameShape(QFrame::NoFrame);
+}
+
+void TQVDropPanel::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->setGeometry(rect());
 }
 
 TQVComboBox::TQVComboBox(QWidget* parent, TQVComboStyle style)
@@ -87,7 +89,8 @@ void TQVComboBox::SetStyle(TQVComboStyle style) {
         m_button->hide();
         m_list->show();
     } else {
-        m_panel->layout()->addWidget(m_list);
+        m_list->setParent(m_panel);
+        m_list->setGeometry(m_panel->rect());
         m_button->show();
         resize(width(), m_edit->sizeHint().height());
     }

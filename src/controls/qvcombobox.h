@@ -33,6 +33,9 @@ class TQVDropPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TQVDropPanel(QWidget* owner);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // An edit box joined to a TQVListBox, with type-ahead completion against the list. Simple style

@@ -205,7 +205,12 @@ void TQVListBox::ItemInserted(int index) {
 
 void TQVListBox::ItemRemoved(int index) {
     m_rebuilding = true;
+    const bool wasSelected = ItemIndex() == index;
     delete takeItem(index);
+    if (wasSelected) { // the selection does not pass to a neighbour
+        clearSelection();
+        setCurrentItem(nullptr);
+    }
     m_rebuilding = false;
     CheckChange();
 }
