@@ -184,9 +184,7 @@ void ParseCallback(Cursor& c, WireMessage& m) {
     if (c.AtEnd())
         throw Bad{QStringLiteral("empty message"), c.Pos()};
     if (c.Peek() != '|') {
-        const QByteArray inner = c.Counted(5);
-        Cursor ic(inner, 0, inner.size(), true);
-        if (Text(ic.Counted(5)) != QLatin1String("#BYE#"))
+        if (Text(c.Counted(5)) != QLatin1String("#BYE#"))
             throw Bad{QStringLiteral("unknown command"), c.Pos()};
         m.type = WireMessage::Type::Bye;
         return;
@@ -331,6 +329,7 @@ void RequestReader::Feed(const QByteArray& bytes) {
 void RequestReader::Clear() {
     m_buffer.clear();
     m_needed = 0;
+    m_scanned = 0;
     m_broken = false;
     m_recoverable = false;
     m_error.clear();
@@ -341,6 +340,23 @@ RequestReader::Status RequestReader::Next(WireMessage* out) {
         return Status::Malformed;
     if (m_buffer.isEmpty() || m_buffer.size() < m_needed)
         return Status::NeedMore;
+    // A "[KRP]" message ends with EOT: without a new one past the point the last attempt
+    // reached, parsing again cannot succeed.
+    if (m_needed > 0 && m_buffer.startsWith("[KRP]")) {
+        const qsizetype from = qMax(m_needed - 1, m_scanned);
+        if (m_buffer.indexOf(kEot, from) < 0) {
+            m_scanned = m_buffer.size();
+            if (m_buffer.size() > kMaxMessage) {
+                m_error = QStringLiteral("request too long");
+                m_recoverable = false;
+                m_buffer.clear();
+                m_broken = true;
+                return Status::Malformed;
+            }
+            return Status::NeedMore;
+        }
+    }
+    m_scanned = 0;
     WireMessage m;
     const Outcome o = Parse(m_buffer, m);
     switch (o.status) {
