@@ -1,0 +1,114 @@
+#include "tunnel.h"
+
+#include "broker.h"
+#include "settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryFile>
+#include <QThread>
+
+namespace {
+
+QString ProgramSetting(const char* value, const char* fallback) {
+    const QString name =
+        Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey, QLatin1String(value));
+    return name.isEmpty() ? QString::fromLatin1(fallback) : name;
+}
+
+// A password file that only the user can read, removed when the object goes.
+std::unique_ptr<QTemporaryFile> WritePasswordFile(const QString& password) {
+    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/kalvera-pw-XXXXXX");
+    file->setAutoRemove(true);
+    if (!file->open()) return nullptr;
+    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file->write(password.toUtf8());
+    file->flush();
+    file->close();
+    return file;
+}
+
+} // namespace
+
+QString SshProgram() { return ProgramSetting(kSshProgramValue, kDefaultSshProgram); }
+QString PlinkProgram() { return ProgramSetting(kPlinkProgramValue, kDefaultPlinkProgram); }
+
+TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server,
+                                int listenerPort, const QString& user) {
+    TTunnelCommand command;
+    command.Program = SshProgram();
+    command.Arguments << "-L" << localPort + ":" + server + ":" + QString::number(listenerPort)
+                      << "-S"
+                      << "-o" << "TryEmptyPassword yes"
+                      << "-o" << "MACs=hmac-sha1"
+                      << "-o" << "FipsMode yes"
+                      << "-o" << "connectionReuse no" << user + "@" + server;
+    return command;
+}
+
+TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server,
+                                  int listenerPort, const QString& user,
+                                  const QString& passwordFile) {
+    TTunnelCommand command;
+    command.Program = PlinkProgram();
+    command.Arguments << "-L" << localPort + ":127.0.0.1:" + QString::number(listenerPort)
+                      << user + "@" + server << "-pwfile" << passwordFile;
+    return command;
+}
+
+TProcessTunnel::TProcessTunnel() = default;
+
+TProcessTunnel::~TProcessTunnel() { EndTunnel(); }
+
+bool TProcessTunnel::Running() const {
+    return m_process && m_process->state() != QProcess::NotRunning;
+}
+
+void TProcessTunnel::StartTunnel(TDUVUrizod& broker, QString& host, int& port) {
+    EndTunnel();
+    const QString localPort =
+        broker.SSHPort.isEmpty() ? QString::number(broker.ListenerPort) : broker.SSHPort;
+    if (broker.SSHUser.isEmpty() && AskUserName) broker.SSHUser = AskUserName();
+
+    std::unique_ptr<QTemporaryFile> passwordFile;
+    if (broker.UseSecureConnection == securePlink) {
+        if (broker.SSHPw.isEmpty() && AskPassword) broker.SSHPw = AskPassword();
+        passwordFile = WritePasswordFile(broker.SSHPw);
+        m_command = PlinkTunnelCommand(localPort, broker.Server(), broker.ListenerPort,
+                                       broker.SSHUser,
+                                       passwordFile ? passwordFile->fileName() : QString());
+    } else {
+        m_command = SshTunnelCommand(localPort, broker.Server(), broker.ListenerPort,
+                                     broker.SSHUser);
+    }
+
+    // A failed start is not reported here: the connect to the local port fails instead.
+    m_mode = broker.SSHHide ? TTunnelWindowMode::Hidden : TTunnelWindowMode::Minimised;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process->setStandardOutputFile(QProcess::nullDevice());
+    m_process->setStandardInputFile(QProcess::nullDevice());
+    m_process->start(m_command.Program, m_command.Arguments);
+    m_process->waitForStarted(kStartWaitMs);
+
+    if (Wait)
+        Wait(kStartWaitMs);
+    else
+        QThread::msleep(kStartWaitMs);
+    passwordFile.reset(); // the program has read it by now
+
+    host = QStringLiteral("127.0.0.1");
+    port = localPort.toInt();
+}
+
+void TProcessTunnel::EndTunnel() {
+    if (!m_process) return;
+    if (m_process->state() != QProcess::NotRunning) {
+        // The exit code 10 of the original platform cannot be imposed on another process here;
+        // the program is killed.
+        m_process->kill();
+        m_process->waitForFinished(3000);
+    }
+    m_process.reset();
+}
