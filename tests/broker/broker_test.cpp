@@ -1,0 +1,317 @@
+#include "brokerfixture.h"
+#include "encrypt.h"
+#include "tunnelhooks.h"
+
+#include <QTimer>
+
+using Reply = FakeNorvane::Reply;
+
+namespace {
+
+QString BrokerValue(const char* name) {
+    return Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey, name);
+}
+
+} // namespace
+
+using BrokerTest = BrokerFixture;
+
+TEST_F(BrokerTest, CreationWritesMissingDefaultsAndKeepsStoredValues) {
+    Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, "ListenerPort", "9300");
+    TDUVUrizod broker;
+    EXPECT_EQ(BrokerValue("ClearParameters"), "1");
+    EXPECT_EQ(BrokerValue("ClearResults"), "1");
+    EXPECT_EQ(BrokerValue("Server"), "localhost");
+    EXPECT_EQ(BrokerValue("ListenerPort"), "9300");
+    EXPECT_EQ(broker.ListenerPort, 9300);
+    EXPECT_EQ(broker.Server(), "localhost");
+    EXPECT_TRUE(broker.ClearParameters());
+    EXPECT_FALSE(broker.Connected());
+    EXPECT_EQ(broker.RpcVersion, "0");
+    EXPECT_EQ(broker.KeepAliveTimer()->interval(), 81000);
+    broker.SetCallTimeLimit(10);
+    EXPECT_EQ(broker.CallTimeLimit(), 30);
+}
+
+TEST_F(BrokerTest, StoredClearResultsZeroMakesCallsAppend) {
+    Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, "ClearResults", "0");
+    server.SetAnswer("FIRST", {"a", "b"});
+    server.SetAnswer("SECOND", {"c"});
+    auto broker = NewBroker();
+    ASSERT_FALSE(broker->ClearResults());
+    broker->SetRemoteProcedure("FIRST");
+    broker->Call();
+    broker->SetRemoteProcedure("SECOND");
+    broker->Call();
+    EXPECT_EQ(broker->Results(), QStringList({"a", "b", "c"}));
+}
+
+TEST_F(BrokerTest, ResultsSplitAtEveryLineEnding) {
+    server.SetHandler("MIXED", [](const FakeNorvane::Request&) {
+        Reply reply;
+        reply.data = "one\r\ntwo\nthree\rfour\r\n";
+        return reply;
+    });
+    auto broker = NewBroker();
+    broker->SetRemoteProcedure("MIXED");
+    broker->Call();
+    EXPECT_EQ(broker->Results(), QStringList({"one", "two", "three", "four"}));
+}
+
+TEST_F(BrokerTest, ConnectSignsOnAndLoadsUser) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    ASSERT_TRUE(broker->Connected());
+    EXPECT_NE(broker->Socket, 0);
+    EXPECT_EQ(broker->User().DUZ, "42");
+    EXPECT_EQ(broker->User().Division, "500^MAIN^500");
+    EXPECT_EQ(broker->User().Vpid, "V1");
+    EXPECT_TRUE(broker->KeepAliveTimer()->isActive());
+    EXPECT_EQ(ConnectionRegistry::SocketUsers(broker->Socket), 1);
+    const QStringList names = server.Names();
+    EXPECT_EQ(names.first(), "KLS SIGNON SETUP");
+    EXPECT_TRUE(names.contains("KLS AV CODE"));
+    EXPECT_EQ(names.last(), "KRP CREATE CONTEXT");
+    // The security identifier and the codes travel scrambled.
+    const auto requests = server.Requests();
+    EXPECT_EQ(Decrypt(requests[0].params[0].value), AccountSecurityId());
+    EXPECT_TRUE(AccountSecurityId().startsWith("S-1-5-21-"));
+    broker->SetConnected(false);
+    EXPECT_EQ(broker->Socket, 0);
+    EXPECT_EQ(ConnectionRegistry::Count(), 0);
+}
+
+TEST_F(BrokerTest, SegmentOneFailureKeepsTheReplyData) {
+    server.SetHandler("FAILS", [](const FakeNorvane::Request&) {
+        Reply reply;
+        reply.segmentOne = "Remote procedure not found";
+        reply.data = "partial";
+        return reply;
+    });
+    auto broker = NewBroker();
+    broker->SetRemoteProcedure("FAILS");
+    try {
+        broker->CallForString();
+        ADD_FAILURE() << "no error raised";
+    } catch (const EBrokerError& e) {
+        EXPECT_EQ(e.Message(), "Remote procedure not found");
+        EXPECT_EQ(e.Action, "Error Returned");
+        EXPECT_EQ(e.Code, 0);
+    }
+    broker->ShowErrorMsgs = semQuiet;
+    broker->SetRemoteProcedure("FAILS");
+    EXPECT_EQ(broker->CallForString(), "partial");
+    EXPECT_EQ(broker->BrokerErrorText, "Remote procedure not found");
+    EXPECT_TRUE(broker->Connected());
+
+    int failures = 0;
+    broker->OnCallFailure = [&](TDUVUrizod*) { ++failures; };
+    broker->SetRemoteProcedure("FAILS");
+    EXPECT_EQ(broker->CallForString(), "");
+    EXPECT_EQ(failures, 1);
+}
+
+TEST_F(BrokerTest, ParametersAreClearedAfterEachCallUnlessAskedToKeep) {
+    auto broker = NewBroker();
+    broker->SetRemoteProcedure("ECHO");
+    broker->Param(0).Kind = literal;
+    broker->Param(0).Value = "x";
+    broker->Call();
+    EXPECT_EQ(broker->Params().Count(), 0);
+    broker->SetClearParameters(false);
+    broker->Param(0).Kind = literal;
+    broker->Param(0).Value = "y";
+    broker->Call();
+    EXPECT_EQ(broker->Params().Count(), 1);
+    EXPECT_EQ(server.Requests().last().params.value(0).value, "y");
+}
+
+TEST_F(BrokerTest, CreateContextAnswers) {
+    struct Case {
+        const char* label;
+        std::function<Reply(const FakeNorvane::Request&)> reply;
+        bool result;
+        bool raises;
+    };
+    const QList<Case> cases = {
+        {"one", [](auto&) { return FakeNorvane::Lines({"1"}); }, true, false},
+        {"zero", [](auto&) { return FakeNorvane::Lines({"0"}); }, false, false},
+        {"empty", [](auto&) { return FakeNorvane::Lines({}); }, false, false},
+        {"text", [](auto&) { return FakeNorvane::Lines({"yes"}); }, false, false},
+        {"no access",
+         [](auto&) {
+             Reply r;
+             r.data = QByteArray(1, char(24)) + "User USER,TEST does not have access to option QX";
+             return r;
+         },
+         false, false},
+        {"other error",
+         [](auto&) {
+             Reply r;
+             r.data = QByteArray(1, char(24)) + "Application context not found";
+             return r;
+         },
+         false, true},
+    };
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        broker->CurrentContext = "OLD";
+        server.SetHandler("KRP CREATE CONTEXT", c.reply);
+        bool result = !c.result;
+        bool raised = false;
+        try {
+            result = broker->CreateContext("QVZT ANTICOAGULATION CONTEXT");
+        } catch (const EBrokerError&) {
+            raised = true;
+        }
+        EXPECT_EQ(raised, c.raises);
+        if (!c.raises) {
+            EXPECT_EQ(result, c.result);
+        }
+        EXPECT_EQ(broker->CurrentContext, c.result ? "QVZT ANTICOAGULATION CONTEXT" : "");
+        // The shared connection survives the temporary broker.
+        EXPECT_TRUE(broker->Connected());
+        EXPECT_EQ(ConnectionRegistry::SocketUsers(broker->Socket), 1);
+    }
+    EXPECT_EQ(Decrypt(server.Requests().last().params[0].value), "QVZT ANTICOAGULATION CONTEXT");
+    // The context calls leave the broker's own procedure alone.
+    broker->SetRemoteProcedure("MINE");
+    broker->Param(0).Kind = literal;
+    broker->Param(0).Value = "kept";
+    server.SetHandler("KRP CREATE CONTEXT", [](auto&) { return FakeNorvane::Lines({"1"}); });
+    EXPECT_TRUE(broker->CreateContext("OTHER"));
+    EXPECT_EQ(broker->RemoteProcedure(), "MINE");
+    EXPECT_EQ(broker->Param(0).Value, "kept");
+    broker->Call();
+    EXPECT_EQ(server.Requests().last().name, "MINE");
+}
+
+TEST_F(BrokerTest, KeepAliveIntervalFollowsBrokerInfo) {
+    const QList<QPair<QString, int>> cases = {
+        {"14", 81000}, {"180", 81000}, {"300", 135000}, {"15", 6750}, {"x", 81000}};
+    for (const auto& [answer, interval] : cases) {
+        SCOPED_TRACE(answer.toStdString());
+        server.SetAnswer("KRP GET BROKER INFO", {answer});
+        auto broker = NewBroker();
+        broker->SetConnected(true);
+        ASSERT_TRUE(broker->Connected());
+        EXPECT_EQ(broker->KeepAliveTimer()->interval(), interval);
+    }
+}
+
+TEST_F(BrokerTest, KeepAliveTickRestoresTheCurrentCall) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    broker->SetRemoteProcedure("PENDING");
+    broker->RpcVersion = "2";
+    broker->SetClearParameters(false);
+    broker->Param(0).Kind = literal;
+    broker->Param(0).Value = "p";
+    broker->KeepAliveTick();
+    const auto last = server.Requests().last();
+    EXPECT_EQ(last.name, "KRP IM HERE");
+    EXPECT_EQ(last.version, "1.106");
+    EXPECT_TRUE(last.params.isEmpty());
+    EXPECT_EQ(broker->RemoteProcedure(), "PENDING");
+    EXPECT_EQ(broker->RpcVersion, "2");
+    EXPECT_FALSE(broker->ClearParameters());
+    EXPECT_EQ(broker->Param(0).Value, "p");
+    EXPECT_TRUE(broker->KeepAliveTimer()->isActive());
+}
+
+TEST_F(BrokerTest, KeepAliveErrorGoesToItsHandler) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    server.SetServerError("KRP IM HERE", "gone");
+    QString reported;
+    broker->OnKeepAliveError = [&](TDUVUrizod*, const QString& message) { reported = message; };
+    broker->KeepAliveTick();
+    EXPECT_TRUE(reported.contains("gone"));
+    broker->OnKeepAliveError = nullptr;
+    EXPECT_THROW(broker->KeepAliveTick(), EBrokerError);
+}
+
+TEST_F(BrokerTest, DroppedConnectionReconnectsAndSignsOnAgain) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    server.DropNext("WORK");
+    broker->SetRemoteProcedure("WORK");
+    try {
+        broker->Call();
+        ADD_FAILURE() << "no error raised";
+    } catch (const EBrokerError& e) {
+        EXPECT_EQ(e.Action, "connection lost");
+    }
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_EQ(broker->Socket, 0);
+    EXPECT_FALSE(broker->KeepAliveTimer()->isActive());
+    EXPECT_EQ(ConnectionRegistry::Count(), 0);
+
+    server.SetAnswer("WORK", {"done"});
+    broker->SetRemoteProcedure("WORK");
+    broker->Call();
+    EXPECT_EQ(broker->Results(), QStringList{"done"});
+    EXPECT_TRUE(broker->Connected());
+    EXPECT_EQ(server.Connections(), 2);
+    EXPECT_EQ(server.Count("KLS AV CODE"), 2);
+    EXPECT_EQ(server.Requests().last().connection, 2);
+}
+
+TEST_F(BrokerTest, UnreachableServerFailsTheConnect) {
+    auto broker = std::make_unique<TDUVUrizod>();
+    broker->SetServer("127.0.0.1");
+    {
+        FakeNorvane closed;
+        broker->ListenerPort = closed.Port();
+    }
+    broker->ShowErrorMsgs = semQuiet;
+    broker->SetConnected(true);
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_EQ(broker->Socket, 0);
+    EXPECT_TRUE(broker->BrokerErrorText.contains("connect")) << broker->BrokerErrorText.toStdString();
+}
+
+TEST_F(BrokerTest, ChangingServerDisconnects) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    broker->SetServer("127.0.0.1");
+    EXPECT_TRUE(broker->Connected());
+    broker->SetServer("localhost");
+    EXPECT_FALSE(broker->Connected());
+}
+
+TEST_F(BrokerTest, SecureConnectionWithoutTunnelFailsClearly) {
+    auto broker = NewBroker();
+    broker->UseSecureConnection = securePlink;
+    broker->ShowErrorMsgs = semQuiet;
+    broker->SetConnected(true);
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_TRUE(broker->BrokerErrorText.contains("secure tunnel"));
+    EXPECT_EQ(server.Connections(), 0);
+}
+
+TEST(TunnelSwitches, ReadFromArguments) {
+    TDUVUrizod broker;
+    ApplyTunnelSwitches(broker, {"plink", "SSH", "sshport=22x", "SshUser=MixedCase",
+                                 "sshpw=Secret", "sshhide"});
+    EXPECT_EQ(broker.UseSecureConnection, securePlink);
+    EXPECT_EQ(broker.SSHPort, "22X");
+    EXPECT_EQ(broker.SSHUser, "MixedCase");
+    EXPECT_EQ(broker.SSHPw, "Secret");
+    EXPECT_TRUE(broker.SSHHide);
+}
+
+TEST_F(BrokerTest, ServerChoiceCreatesTheDefaultEntryOnce) {
+    QString server, port;
+    EXPECT_EQ(SelectServerDialog(server, port), 1);
+    EXPECT_EQ(server, "localhost");
+    EXPECT_EQ(port, "9200");
+    EXPECT_EQ(Registry::ValueNames(Registry::LocalMachine, Registry::kServersKey),
+              QStringList{"localhost,9200"});
+
+    Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "LOCALHOST,9200", "");
+    Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "other,9300", "");
+    EXPECT_EQ(KnownServerEntries(), QStringList({"localhost,9200", "other,9300"}));
+}
