@@ -26,14 +26,11 @@ QList<int> PixelStops(const QList<int>& positions, bool inPixels, int avgCharWid
 namespace {
 // The n-th stop, extending the list at equal steps past its end.
 int StopAt(const QList<int>& stops, int n, int defaultStep) {
-    if (stops.isEmpty())
-        return (n + 1) * defaultStep;
-    if (n < stops.size())
-        return stops[n];
+    if (stops.isEmpty()) return (n + 1) * defaultStep;
+    if (n < stops.size()) return stops[n];
     const int last = std::abs(stops.last());
     int step = stops.size() > 1 ? last - std::abs(stops[stops.size() - 2]) : last;
-    if (step <= 0)
-        step = defaultStep;
+    if (step <= 0) step = defaultStep;
     return last + int(n - stops.size() + 1) * step; // continued stops are left-aligned
 }
 } // namespace
@@ -41,8 +38,7 @@ int StopAt(const QList<int>& stops, int n, int defaultStep) {
 QList<int> LayoutSegments(const QList<int>& widths, const QList<int>& stops, int indent,
                           int defaultStep) {
     QList<int> out;
-    if (defaultStep <= 0)
-        defaultStep = 1;
+    if (defaultStep <= 0) defaultStep = 1;
     int end = 0;
     int next = 0; // index of the first stop not yet used
     for (qsizetype i = 0; i < widths.size(); ++i) {

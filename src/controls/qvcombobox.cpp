@@ -11,14 +11,12 @@
 TQVComboEdit::TQVComboEdit(TQVComboBox* combo) : QLineEdit(combo), m_combo(combo) {}
 
 void TQVComboEdit::keyPressEvent(QKeyEvent* event) {
-    if (!m_combo->EditKeyPress(event))
-        QLineEdit::keyPressEvent(event);
+    if (!m_combo->EditKeyPress(event)) QLineEdit::keyPressEvent(event);
 }
 
 void TQVComboEdit::keyReleaseEvent(QKeyEvent* event) {
     QLineEdit::keyReleaseEvent(event);
-    if (!event->isAutoRepeat())
-        m_combo->EditKeyRelease();
+    if (!event->isAutoRepeat()) m_combo->EditKeyRelease();
 }
 
 void TQVComboEdit::focusInEvent(QFocusEvent* event) {
@@ -69,16 +67,14 @@ TQVComboBox::TQVComboBox(QWidget* parent, TQVComboStyle style)
     connect(m_list, &QListWidget::itemDoubleClicked, this, &TQVComboBox::OnDblClick);
     connect(&m_keyPause, &QTimer::timeout, this, &TQVComboBox::OnKeyPause);
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s != Qt::ApplicationActive)
-            SetDroppedDown(false);
+        if (s != Qt::ApplicationActive) SetDroppedDown(false);
     });
     resize(121, 97);
     SetStyle(style);
 }
 
 TQVComboBox::~TQVComboBox() {
-    if (m_dropped)
-        qApp->removeEventFilter(this);
+    if (m_dropped) qApp->removeEventFilter(this);
 }
 
 void TQVComboBox::SetStyle(TQVComboStyle style) {
@@ -98,8 +94,7 @@ void TQVComboBox::SetStyle(TQVComboStyle style) {
 }
 
 QSize TQVComboBox::sizeHint() const {
-    if (m_style == orcsSimple)
-        return {121, 97};
+    if (m_style == orcsSimple) return {121, 97};
     return {121, m_edit->sizeHint().height()};
 }
 
@@ -153,8 +148,7 @@ void TQVComboBox::SetText(const QString& text) {
 }
 
 void TQVComboBox::SelectIndex(int index) {
-    if (index >= m_list->count())
-        index = -1;
+    if (index >= m_list->count()) index = -1;
     m_list->SetItemIndex(index);
     QToolTip::hideText();
     const QString text = index >= 0 ? m_list->DisplayText(index) : QString();
@@ -176,31 +170,27 @@ void TQVComboBox::SetTextAndSearch(const QString& text) {
 }
 
 void TQVComboBox::EditTextChanged() {
-    if (!m_fromSelf)
-        RunSearch();
+    if (!m_fromSelf) RunSearch();
 }
 
 void TQVComboBox::RunSearch() {
-    const int caret = m_edit->hasSelectedText() ? m_edit->selectionStart()
-                                                : m_edit->cursorPosition();
+    const int caret =
+        m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
     const TQVTypeAhead::Result r =
         m_typeAhead.Search(m_list->Items().Displays(), m_edit->text(), caret, ItemIndex());
-    if (!r.acted)
-        return;
+    if (!r.acted) return;
     const bool was = m_fromSelf;
     m_fromSelf = true;
     m_list->SetItemIndex(r.itemIndex);
     if (r.itemIndex >= 0)
         m_list->scrollToItem(m_list->item(r.itemIndex), QAbstractItemView::PositionAtTop);
-    if (m_edit->text() != r.text)
-        m_edit->setText(r.text);
+    if (m_edit->text() != r.text) m_edit->setText(r.text);
     if (r.selLength > 0)
         m_edit->setSelection(r.selStart, r.selLength);
     else
         m_edit->setCursorPosition(r.selStart);
     m_fromSelf = was;
-    if (r.fireChange)
-        emit OnChange();
+    if (r.fireChange) emit OnChange();
 }
 
 bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
@@ -215,13 +205,11 @@ bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
                 SetDroppedDown(!m_dropped);
             return true;
         }
-        if (m_style == orcsDropDown && !m_dropped)
-            SetDroppedDown(true);
+        if (m_style == orcsDropDown && !m_dropped) SetDroppedDown(true);
         MoveSelection(event->key());
         return true;
     case Qt::Key_F4:
-        if (m_style == orcsDropDown)
-            SetDroppedDown(!m_dropped);
+        if (m_style == orcsDropDown) SetDroppedDown(!m_dropped);
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
@@ -241,14 +229,12 @@ bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
         }
         return true;
     case Qt::Key_Backspace: {
-        if (event->modifiers() & ~Qt::KeypadModifier)
-            return false;
+        if (event->modifiers() & ~Qt::KeypadModifier) return false;
         // The completion after the caret goes first, then one typed character.
         const int caret =
             m_edit->hasSelectedText() ? m_edit->selectionStart() : m_edit->cursorPosition();
         QString typed = m_edit->text().left(caret);
-        if (!typed.isEmpty())
-            typed.chop(1);
+        if (!typed.isEmpty()) typed.chop(1);
         SetEditText(typed);
         m_edit->setCursorPosition(int(typed.size()));
         RunSearch();
@@ -260,14 +246,12 @@ bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
 }
 
 void TQVComboBox::EditKeyRelease() {
-    if (isSignalConnected(QMetaMethod::fromSignal(&TQVComboBox::OnKeyPause)))
-        m_keyPause.start();
+    if (isSignalConnected(QMetaMethod::fromSignal(&TQVComboBox::OnKeyPause))) m_keyPause.start();
 }
 
 void TQVComboBox::MoveSelection(int key) {
     const int n = m_list->count();
-    if (n == 0)
-        return;
+    if (n == 0) return;
     const int old = ItemIndex();
     const int page = m_dropped ? std::min(m_dropDownCount, n)
                                : std::max(1, m_list->viewport()->height() / m_list->ItemHeight());
@@ -293,14 +277,12 @@ void TQVComboBox::MoveSelection(int key) {
     SetEditText(text);
     m_edit->selectAll();
     m_typeAhead.SetLastAccepted(text);
-    if (index != old)
-        emit OnChange();
+    if (index != old) emit OnChange();
 }
 
 void TQVComboBox::ListItemClicked() {
     const int index = ItemIndex();
-    if (index < 0)
-        return;
+    if (index < 0) return;
     const QString text = m_list->DisplayText(index);
     SetEditText(text);
     m_edit->selectAll();
@@ -312,8 +294,7 @@ void TQVComboBox::ListItemClicked() {
 }
 
 void TQVComboBox::EditFocusIn() {
-    if (m_autoSelect)
-        m_edit->selectAll();
+    if (m_autoSelect) m_edit->selectAll();
     emit OnEnter();
 }
 
@@ -323,8 +304,7 @@ void TQVComboBox::EditFocusOut() {
 }
 
 void TQVComboBox::SetDroppedDown(bool dropped) {
-    if (m_style != orcsDropDown || dropped == m_dropped)
-        return;
+    if (m_style != orcsDropDown || dropped == m_dropped) return;
     if (dropped) {
         emit OnDropDown();
         const int rows = std::min(m_dropDownCount, m_list->count());
@@ -333,8 +313,7 @@ void TQVComboBox::SetDroppedDown(bool dropped) {
         m_list->show();
         m_panel->show();
         m_panel->raise();
-        if (ItemIndex() >= 0)
-            m_list->scrollToItem(m_list->item(ItemIndex()));
+        if (ItemIndex() >= 0) m_list->scrollToItem(m_list->item(ItemIndex()));
         m_dropped = true;
         qApp->installEventFilter(this);
     } else {
@@ -348,29 +327,24 @@ void TQVComboBox::SetDroppedDown(bool dropped) {
 
 bool TQVComboBox::Owns(QObject* object) const {
     auto* w = qobject_cast<QWidget*>(object);
-    if (!w)
-        return true; // windows and other objects: not a click on a widget of ours or others
+    if (!w) return true; // windows and other objects: not a click on a widget of ours or others
     return w == this || isAncestorOf(w) || w == m_panel || m_panel->isAncestorOf(w);
 }
 
 bool TQVComboBox::eventFilter(QObject* watched, QEvent* event) {
-    if (!m_dropped)
-        return false;
+    if (!m_dropped) return false;
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
-        if (!Owns(watched))
-            SetDroppedDown(false);
+        if (!Owns(watched)) SetDroppedDown(false);
         break;
     case QEvent::ToolTip:
         // Hints are off while the list is dropped down, except the list's own item tip.
-        if (watched != m_list->viewport())
-            return true;
+        if (watched != m_list->viewport()) return true;
         break;
     case QEvent::Move:
     case QEvent::Resize:
-        if (watched == window())
-            SetDroppedDown(false);
+        if (watched == window()) SetDroppedDown(false);
         break;
     default:
         break;
@@ -391,8 +365,7 @@ void TQVComboBox::moveEvent(QMoveEvent* event) {
 
 void TQVComboBox::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && !isEnabled())
-        SetDroppedDown(false);
+    if (event->type() == QEvent::EnabledChange && !isEnabled()) SetDroppedDown(false);
 }
 
 void TQVComboBox::hideEvent(QHideEvent* event) {

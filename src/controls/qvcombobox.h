@@ -83,8 +83,7 @@ public:
     void SetMaxLength(int length);
     int DropDownCount() const { return m_dropDownCount; }
     void SetDropDownCount(int count) {
-        if (count > 0)
-            m_dropDownCount = count;
+        if (count > 0) m_dropDownCount = count;
     }
     int CharsNeedMatch() const { return m_typeAhead.CharsNeedMatch; }
     void SetCharsNeedMatch(int n) { m_typeAhead.CharsNeedMatch = std::max(1, n); }

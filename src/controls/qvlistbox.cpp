@@ -36,9 +36,9 @@ public:
         const int flags = Qt::AlignVCenter | Qt::TextSingleLine;
         if (m_list->m_tabs.isEmpty()) {
             const QRect inner = r.adjusted(2, 0, -2, 0);
-            painter->drawText(inner, flags | (opt.direction == Qt::RightToLeft ? Qt::AlignRight
-                                                                               : Qt::AlignLeft),
-                              QString(text).replace(QLatin1Char('\t'), QLatin1Char(' ')));
+            painter->drawText(
+                inner, flags | (opt.direction == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft),
+                QString(text).replace(QLatin1Char('\t'), QLatin1Char(' ')));
         } else {
             const QFontMetrics fm(opt.font);
             const QStringList segments = text.split(QLatin1Char('\t'));
@@ -58,8 +58,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QSize s = QStyledItemDelegate::sizeHint(option, index);
-        if (m_list->m_itemHeight > 0)
-            s.setHeight(m_list->m_itemHeight);
+        if (m_list->m_itemHeight > 0) s.setHeight(m_list->m_itemHeight);
         return s;
     }
 
@@ -77,7 +76,9 @@ TQVListBox::TQVListBox(QWidget* parent) : QListWidget(parent) {
     connect(this, &QListWidget::currentRowChanged, this, &TQVListBox::CheckChange);
 }
 
-TQVListBox::~TQVListBox() { m_strings.SetObserver(nullptr); }
+TQVListBox::~TQVListBox() {
+    m_strings.SetObserver(nullptr);
+}
 
 void TQVListBox::ApplyTranslator() {
     TQVTranslator t = m_strings.Translator();
@@ -120,10 +121,8 @@ void TQVListBox::SetCaption(const QString& caption) {
 }
 
 int TQVListBox::ItemHeight() const {
-    if (m_itemHeight > 0)
-        return m_itemHeight;
-    if (count() > 0)
-        return std::max(1, sizeHintForRow(0));
+    if (m_itemHeight > 0) return m_itemHeight;
+    if (count() > 0) return std::max(1, sizeHintForRow(0));
     return fontMetrics().height() + 2;
 }
 
@@ -163,8 +162,7 @@ int TQVListBox::SelectByFirstPiece(const QString& id) {
 
 QString TQVListBox::ItemTipText(int index) const {
     const QString text = m_strings.Display(index);
-    if (text.startsWith(QLatin1String("__")))
-        return QStringLiteral(" ");
+    if (text.startsWith(QLatin1String("__"))) return QStringLiteral(" ");
     return QString(text).replace(QLatin1Char('\t'), QLatin1String("    "));
 }
 
@@ -176,12 +174,10 @@ bool TQVListBox::viewportEvent(QEvent* event) {
             QToolTip::hideText();
             return true;
         }
-        QToolTip::showText(help->globalPos(), ItemTipText(row(it)), viewport(),
-                           visualItemRect(it));
+        QToolTip::showText(help->globalPos(), ItemTipText(row(it)), viewport(), visualItemRect(it));
         return true;
     }
-    if (event->type() == QEvent::Leave)
-        QToolTip::hideText();
+    if (event->type() == QEvent::Leave) QToolTip::hideText();
     return QListWidget::viewportEvent(event);
 }
 
@@ -191,8 +187,7 @@ void TQVListBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TQVListBox::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange)
-        viewport()->update();
+    if (event->type() == QEvent::FontChange) viewport()->update();
     QListWidget::changeEvent(event);
 }
 
@@ -229,8 +224,7 @@ void TQVListBox::ItemsReset() {
 }
 
 void TQVListBox::CheckChange() {
-    if (m_rebuilding)
-        return;
+    if (m_rebuilding) return;
     const int index = ItemIndex();
     if (index != m_lastIndex) {
         m_lastIndex = index;

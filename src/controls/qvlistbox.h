@@ -40,7 +40,7 @@ public:
     void SetItemTipEnable(bool enable) { m_itemTipEnable = enable; }
     QColor ItemTipColor() const { return m_itemTipColor; }
     void SetItemTipColor(const QColor& color) { m_itemTipColor = color; }
-    int ItemHeight() const; // the height of one row
+    int ItemHeight() const;         // the height of one row
     void SetItemHeight(int height); // 0: from the font
 
     // Kept for callers; this system uses short lists only.

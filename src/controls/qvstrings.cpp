@@ -21,8 +21,7 @@ QList<int> ParseNumbers(const QString& text) {
 } // namespace
 
 QString TQVTranslator::Translate(const QString& record) const {
-    if (Pieces.isEmpty())
-        return record;
+    if (Pieces.isEmpty()) return record;
     const QChar sep = TabSeparated ? QLatin1Char('\t') : QLatin1Char(' ');
     QString out;
     for (int p : Pieces)
@@ -37,15 +36,13 @@ QString TQVTranslator::Translate(const QString& record) const {
 QList<int> ParsePieces(const QString& text) {
     QList<int> out;
     for (int n : ParseNumbers(text))
-        if (n > 0 && out.size() < kMaxTabs)
-            out.append(n);
+        if (n > 0 && out.size() < kMaxTabs) out.append(n);
     return out;
 }
 
 QList<int> ParseTabPositions(const QString& text) {
     QList<int> out = ParseNumbers(text);
-    if (out.size() > kMaxTabs)
-        out.resize(kMaxTabs);
+    if (out.size() > kMaxTabs) out.resize(kMaxTabs);
     for (qsizetype i = 1; i < out.size(); ++i)
         if (std::abs(out[i]) <= std::abs(out[i - 1]))
             throw Exception(QStringLiteral("Tab positions must be in ascending order"));
@@ -54,10 +51,9 @@ QList<int> ParseTabPositions(const QString& text) {
 
 int TQVStrings::SortedPosition(const QString& display) const {
     // After any equal texts, so that equal items keep their order of arrival.
-    auto it = std::upper_bound(m_displays.begin(), m_displays.end(), display,
-                               [](const QString& a, const QString& b) {
-                                   return a.compare(b, Qt::CaseInsensitive) < 0;
-                               });
+    auto it = std::upper_bound(
+        m_displays.begin(), m_displays.end(), display,
+        [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return int(it - m_displays.begin());
 }
 
@@ -67,14 +63,12 @@ int TQVStrings::Add(const QString& record, const QVariant& object) {
 
 int TQVStrings::Insert(int index, const QString& record, const QVariant& object) {
     const QString display = m_translator.Translate(record);
-    if (m_sorted)
-        index = SortedPosition(display);
+    if (m_sorted) index = SortedPosition(display);
     index = std::clamp(index, 0, Count());
     m_records.insert(index, record);
     m_displays.insert(index, display);
     m_objects.insert(index, object);
-    if (m_observer)
-        m_observer->ItemInserted(index);
+    if (m_observer) m_observer->ItemInserted(index);
     return index;
 }
 
@@ -88,8 +82,7 @@ void TQVStrings::Delete(int index) {
     m_records.removeAt(index);
     m_displays.removeAt(index);
     m_objects.removeAt(index);
-    if (m_observer)
-        m_observer->ItemRemoved(index);
+    if (m_observer) m_observer->ItemRemoved(index);
 }
 
 void TQVStrings::Clear() {
@@ -114,8 +107,7 @@ void TQVStrings::Assign(const QStringList& records) {
 }
 
 void TQVStrings::SetSorted(bool sorted) {
-    if (m_sorted == sorted)
-        return;
+    if (m_sorted == sorted) return;
     m_sorted = sorted;
     if (m_sorted) {
         Resort();
@@ -127,8 +119,7 @@ void TQVStrings::SetTranslator(const TQVTranslator& translator) {
     m_translator = translator;
     for (int i = 0; i < Count(); ++i)
         m_displays[i] = m_translator.Translate(m_records[i]);
-    if (m_sorted)
-        Resort();
+    if (m_sorted) Resort();
     NotifyReset();
 }
 
@@ -151,6 +142,5 @@ void TQVStrings::Resort() {
 }
 
 void TQVStrings::NotifyReset() {
-    if (m_observer)
-        m_observer->ItemsReset();
+    if (m_observer) m_observer->ItemsReset();
 }

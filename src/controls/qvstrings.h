@@ -10,7 +10,7 @@
 // separator (a tab when columns are set, else a blank), trailing blanks and tabs removed.
 struct TQVTranslator {
     QChar Delimiter = QLatin1Char('^');
-    QList<int> Pieces;      // piece numbers shown, in order; empty shows the whole record
+    QList<int> Pieces; // piece numbers shown, in order; empty shows the whole record
     bool TabSeparated = false;
 
     QString Translate(const QString& record) const;

@@ -3,16 +3,13 @@
 #include <algorithm>
 
 int TQVTypeAhead::Find(const QStringList& items, const QString& typed) const {
-    if (typed.isEmpty())
-        return -1;
+    if (typed.isEmpty()) return -1;
     int found = -1;
     for (int i = 0; i < items.size(); ++i) {
-        if (!items[i].startsWith(typed, Qt::CaseInsensitive))
-            continue;
+        if (!items[i].startsWith(typed, Qt::CaseInsensitive)) continue;
         if (found < 0) {
             found = i;
-            if (!UniqueAutoComplete)
-                break;
+            if (!UniqueAutoComplete) break;
         } else {
             return -1; // more than one begins with it
         }
@@ -20,17 +17,15 @@ int TQVTypeAhead::Find(const QStringList& items, const QString& typed) const {
     return found;
 }
 
-TQVTypeAhead::Result TQVTypeAhead::Search(const QStringList& items, const QString& text,
-                                          int caret, int itemIndex) {
+TQVTypeAhead::Result TQVTypeAhead::Search(const QStringList& items, const QString& text, int caret,
+                                          int itemIndex) {
     Result r;
     caret = std::clamp(caret, 0, int(text.size()));
-    if (!ListItemsOnly && !text.isEmpty() && caret == 0)
-        return r; // acted = false
+    if (!ListItemsOnly && !text.isEmpty() && caret == 0) return r; // acted = false
     r.acted = true;
     const QString typed = text.left(caret);
     int found = -1;
-    if (typed.size() >= CharsNeedMatch || itemIndex >= 0)
-        found = Find(items, typed);
+    if (typed.size() >= CharsNeedMatch || itemIndex >= 0) found = Find(items, typed);
 
     if (found < 0 && ListItemsOnly && !typed.isEmpty()) {
         r.refused = true;

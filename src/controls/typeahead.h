@@ -13,12 +13,12 @@ public:
     bool UniqueAutoComplete = false;
 
     struct Result {
-        bool acted = false;     // false: nothing is done (free text, caret at the start)
-        QString text;           // what the edit shows
-        int selStart = 0;       // selected part of the edit (the completion); caret at its end
+        bool acted = false; // false: nothing is done (free text, caret at the start)
+        QString text;       // what the edit shows
+        int selStart = 0;   // selected part of the edit (the completion); caret at its end
         int selLength = 0;
-        int itemIndex = -1;     // the list's selected item
-        bool refused = false;   // the keystroke was refused
+        int itemIndex = -1;   // the list's selected item
+        bool refused = false; // the keystroke was refused
         bool fireChange = false;
     };
 

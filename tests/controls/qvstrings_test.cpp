@@ -18,8 +18,8 @@ TEST(TQVTranslator, ShowsChosenPiecesWithTrailingSeparatorsRemoved) {
         {"2,3", false, "12^SMITH,JOHN^1234", "SMITH,JOHN 1234"},
         {"3,2", false, "12^A^B", "B A"},
         {"0,2,-1", false, "12^A^B", "A"},
-        {"2,3", true, "12^A", "A"},        // missing last piece: no dangling tab
-        {"2,5", false, "12^A  ^B", "A"},   // blanks of the piece itself go too
+        {"2,3", true, "12^A", "A"},      // missing last piece: no dangling tab
+        {"2,5", false, "12^A  ^B", "A"}, // blanks of the piece itself go too
         {"x,2", false, "12^A", "A"},
     };
     for (const Case& c : cases) {
@@ -70,7 +70,8 @@ TEST(TQVStrings, SortedListKeepsRecordsAlignedWithTheirTexts) {
 
     // Changing the shown pieces rebuilds and re-sorts, objects travelling with their records.
     list.SetPieces("1");
-    EXPECT_EQ(items.Records(), (QStringList{"1^Bravo", "2^alpha", "3^charlie", "4^delta", "5^ALPHA"}));
+    EXPECT_EQ(items.Records(),
+              (QStringList{"1^Bravo", "2^alpha", "3^charlie", "4^delta", "5^ALPHA"}));
     for (int i = 0; i < items.Count(); ++i)
         EXPECT_EQ(items.Object(i).toInt(), i + 1);
 
@@ -131,10 +132,10 @@ TEST(QVColumns, SegmentsStartAtTheNextStopBeyondThePreviousText) {
         QList<int> stops;
         QList<int> lefts;
     } cases[] = {
-        {{80, 28}, stops, {2, 315}},        // name wider than 5 characters: column at 45
-        {{20, 28}, stops, {2, 35}},         // short name: column at 5
+        {{80, 28}, stops, {2, 315}}, // name wider than 5 characters: column at 45
+        {{20, 28}, stops, {2, 35}},  // short name: column at 5
         {{20, 28, 10}, stops, {2, 35, 315}},
-        {{80, 28}, {35, -315}, {2, 287}},   // right-aligned at 45
+        {{80, 28}, {35, -315}, {2, 287}},              // right-aligned at 45
         {{10, 10, 10, 10}, {30, 60}, {2, 30, 60, 90}}, // past the last stop: equal steps
     };
     for (const Case& c : cases)
@@ -152,7 +153,7 @@ TEST(QVColumns, ListDisplaysNameAndNumberInTwoColumns) {
     ASSERT_GT(fm.horizontalAdvance("ABERNATHY,JONATHAN"), 5 * avg);
     EXPECT_EQ(list.TabStops(), (QList<int>{5 * avg, 45 * avg}));
     const QList<int> lefts = QVColumns::LayoutSegments(
-        {fm.horizontalAdvance("ABERNATHY,JONATHAN"), fm.horizontalAdvance("4321")},
-        list.TabStops(), 2, 8 * avg);
+        {fm.horizontalAdvance("ABERNATHY,JONATHAN"), fm.horizontalAdvance("4321")}, list.TabStops(),
+        2, 8 * avg);
     EXPECT_EQ(lefts[1], 45 * avg);
 }

@@ -11,6 +11,15 @@ int g_firstTickMs = 5000;
 int g_tickMs = 1000;
 std::function<void(TfrmTimeout&)> g_createdHook;
 
+// The dialog keeps its size; a label whose text is wider than its place gets a smaller font.
+void FitLabel(QLabel* label) {
+    QFont f = label->font();
+    while (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() &&
+           f.pointSizeF() > 6.0)
+        f.setPointSizeF(f.pointSizeF() - 0.5);
+    label->setFont(f);
+}
+
 // Restores a minimised program and brings it to the front.
 void BringApplicationToFront() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -32,7 +41,9 @@ void TfrmTimeout::SetCreatedHook(std::function<void(TfrmTimeout&)> hook) {
     g_createdHook = std::move(hook);
 }
 
-const std::function<void(TfrmTimeout&)>& TfrmTimeout::CreatedHook() { return g_createdHook; }
+const std::function<void(TfrmTimeout&)>& TfrmTimeout::CreatedHook() {
+    return g_createdHook;
+}
 
 TfrmTimeout::TfrmTimeout(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -50,6 +61,8 @@ TfrmTimeout::TfrmTimeout(QWidget* parent)
     Label2 = new QLabel(QStringLiteral("Press the button to continue working with Kalvera."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 28, 231, 17);
+    FitLabel(Label1);
+    FitLabel(Label2);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));

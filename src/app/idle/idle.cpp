@@ -19,8 +19,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
         case QEvent::KeyRelease:
-            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat())
-                Activity();
+            if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) Activity();
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
@@ -45,8 +44,7 @@ bool g_timedOut = false;
 void TIdleInputWatch::Activity() {
     // A stopped timer stays stopped: it is stopped while the countdown shows and after a
     // time-out.
-    if (g_timer && g_timer->isActive())
-        RestartIdleTimer();
+    if (g_timer && g_timer->isActive()) RestartIdleTimer();
 }
 
 } // namespace
@@ -63,8 +61,7 @@ void TACTimeoutTimer::Expired() {
         g_timedOut = true;
     else
         g_timedOut = ShowTimeoutDialog();
-    if (!self || self != g_timer)
-        return; // removed meanwhile
+    if (!self || self != g_timer) return; // removed meanwhile
     if (!g_timedOut) {
         setInterval(TimeoutInterval);
         start();
@@ -74,8 +71,7 @@ void TACTimeoutTimer::Expired() {
 }
 
 void InstallIdleTimer(std::function<void()> onTimeout, std::function<bool()> onCondition) {
-    if (g_timer)
-        return;
+    if (g_timer) return;
     g_timer = new TACTimeoutTimer(QCoreApplication::instance());
     g_timer->setObjectName(QStringLiteral("timTimeout"));
     g_timer->OnTimeout = std::move(onTimeout);
@@ -89,16 +85,14 @@ void InstallIdleTimer(std::function<void()> onTimeout, std::function<bool()> onC
 }
 
 void SetIdleInterval(int milliseconds) {
-    if (!g_timer)
-        return;
+    if (!g_timer) return;
     g_timer->TimeoutInterval = milliseconds;
     g_timer->setInterval(milliseconds);
     g_timer->start();
 }
 
 void RestartIdleTimer() {
-    if (!g_timer)
-        return;
+    if (!g_timer) return;
     g_timer->stop();
     g_timer->setInterval(g_timer->TimeoutInterval);
     g_timer->start();
@@ -106,17 +100,17 @@ void RestartIdleTimer() {
 
 bool ShowTimeoutDialog() {
     TfrmTimeout dialog;
-    if (TfrmTimeout::CreatedHook())
-        TfrmTimeout::CreatedHook()(dialog);
+    if (TfrmTimeout::CreatedHook()) TfrmTimeout::CreatedHook()(dialog);
     dialog.exec();
     return !dialog.Continued;
 }
 
-bool GetTimedOut() { return g_timedOut; }
+bool GetTimedOut() {
+    return g_timedOut;
+}
 
 void RemoveIdleTimer() {
-    if (!g_timer)
-        return;
+    if (!g_timer) return;
     g_timer->stop();
     if (g_timer->Hooked && g_watch) {
         QCoreApplication::instance()->removeEventFilter(g_watch);
@@ -129,4 +123,6 @@ void RemoveIdleTimer() {
     g_timer = nullptr;
 }
 
-TACTimeoutTimer* IdleTimer() { return g_timer; }
+TACTimeoutTimer* IdleTimer() {
+    return g_timer;
+}

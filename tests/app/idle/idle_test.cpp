@@ -29,8 +29,7 @@ protected:
     void CountDialogs(std::function<void(TfrmTimeout&)> then = {}) {
         TfrmTimeout::SetCreatedHook([this, then](TfrmTimeout& d) {
             ++dialogs;
-            if (then)
-                then(d);
+            if (then) then(d);
         });
     }
 };
@@ -40,7 +39,9 @@ void Age(QTimer* timer) {
     const int start = timer->remainingTime();
     QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < start - 200, 10000);
 }
-bool Restarted(QTimer* timer) { return timer->remainingTime() > kLong - 100; }
+bool Restarted(QTimer* timer) {
+    return timer->remainingTime() > kLong - 100;
+}
 } // namespace
 
 TEST_F(IdleTest, OnlyKeyReleasesAndMouseButtonsAndWheelCountAsActivity) {
@@ -62,12 +63,12 @@ TEST_F(IdleTest, OnlyKeyReleasesAndMouseButtonsAndWheelCountAsActivity) {
     } cases[] = {
         {"mouse move", &main,
          [&] { return new QMouseEvent(QEvent::MouseMove, at, at, Qt::NoButton, {}, {}); }, false},
-        {"key press", field,
-         [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"); }, false},
+        {"key press", field, [] { return new QKeyEvent(QEvent::KeyPress, Qt::Key_A, {}, "a"); },
+         false},
         {"auto-repeat release", field,
          [] { return new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, {}, "a", true); }, false},
-        {"key release", field,
-         [] { return new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, {}, "a"); }, true},
+        {"key release", field, [] { return new QKeyEvent(QEvent::KeyRelease, Qt::Key_A, {}, "a"); },
+         true},
         {"button press", &main,
          [&] {
              return new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton,
@@ -172,8 +173,7 @@ TEST_F(IdleTest, OnlyTheButtonOrEscContinues) {
         std::function<void(TfrmTimeout&)> act;
         bool timedOut;
     } cases[] = {
-        {"button", [](TfrmTimeout& d) { QTest::mouseClick(d.cmdContinue, Qt::LeftButton); },
-         false},
+        {"button", [](TfrmTimeout& d) { QTest::mouseClick(d.cmdContinue, Qt::LeftButton); }, false},
         {"Esc", [](TfrmTimeout& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false},
         {"closed otherwise", [](TfrmTimeout& d) { d.close(); }, true},
     };
