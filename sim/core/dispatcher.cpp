@@ -21,6 +21,7 @@ Reply ServerErrorReply(const QString& text) {
 QByteArray JoinLines(const QStringList& lines) { return ToCp1252(lines.join("\r\n")); }
 
 Reply Dispatch(Store& store, Session& session, const Request& request, const FaultRule* fault) {
+    const Session caller = session; // journaled as the call arrived
     Reply reply;
     bool failed = false;
     QString error;
@@ -60,13 +61,12 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
         } else {
             try {
                 CallEnv env{store, session};
-                const Session before = session;
                 try {
                     const QStringList lines =
                         store.Transaction([&] { return proc->handler(env, request); });
                     reply.data = JoinLines(lines);
                 } catch (...) {
-                    session = before; // a failed call changes nothing
+                    session = caller; // a failed call changes nothing
                     throw;
                 }
             } catch (const ServerError& e) {
@@ -87,7 +87,7 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
     }
 
     try {
-        journal::Record(store, session, request, failed, error);
+        journal::Record(store, caller, request, failed, error);
     } catch (const std::exception& e) {
         qWarning("norvane-sim: journal write failed: %s", e.what());
     }

@@ -181,7 +181,7 @@ QStringList UserInfo(CallEnv& env, const Request&) {
             users::Service(store, duz),
             "",
             settings::Get(store, "signon.timeout", "900"),
-            ""};
+            "0"};
 }
 
 QStringList DivisionGet(CallEnv& env, const Request&) {
