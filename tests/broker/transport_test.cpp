@@ -1,0 +1,286 @@
+#include "transport.h"
+
+#include "messagebox.h"
+#include "scriptserver.h"
+#include "wire.h"
+
+#include <QHostInfo>
+#include <QTcpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Reply = QByteArray;
+
+// The error raised by f, or a failure when it raises none.
+template <class F> EBrokerError Raised(F&& f) {
+    try {
+        f();
+    } catch (const EBrokerError& e) {
+        return e;
+    }
+    ADD_FAILURE() << "no EBrokerError";
+    return EBrokerError({});
+}
+
+// A server that accepts the single-connection connect, answers each request in turn and then
+// every further one (the good-bye) with an empty reply.
+std::function<void(ScriptServer&)> Answering(QList<QByteArray> replies) {
+    return [replies](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        for (const QByteArray& r : replies) {
+            if (s.ReadRequest(fd).isEmpty())
+                return;
+            s.Send(fd, r);
+        }
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    };
+}
+
+class Transport : public ::testing::Test {
+protected:
+    int Open(ScriptServer& server, bool debug = false) {
+        return t.OpenTransport(debug, QStringLiteral("127.0.0.1"), 30, server.Port());
+    }
+    QByteArray Call(int socket, const QString& name = QStringLiteral("X"), int limit = 30) {
+        TParams params;
+        return t.ExecuteCall(socket, name, limit, params, QStringLiteral("0"), seg1, seg2);
+    }
+    TKRPWinsock t;
+    QString seg1, seg2;
+};
+
+} // namespace
+
+TEST_F(Transport, SingleConnectionSession) {
+    ScriptServer server(Answering({ScriptServer::Reply("line1\r\nline2"),
+                                   ScriptServer::Reply("data", "server says no", "x"),
+                                   ScriptServer::Reply("#BYE#")}));
+    QList<CursorRequest> cursor;
+    SetCursorHook([&](CursorRequest r) {
+        cursor.append(r);
+        return true;
+    });
+    const int socket = Open(server);
+    EXPECT_GT(socket, 0);
+    EXPECT_TRUE(t.IsOpen);
+    EXPECT_TRUE(t.IsNewStyle);
+    EXPECT_EQ(t.MessagePrefix, "[KRP]");
+    cursor.clear();
+
+    EXPECT_EQ(Call(socket), "line1\r\nline2");
+    EXPECT_EQ(cursor, (QList<CursorRequest>{CursorRequest::Busy, CursorRequest::Normal}));
+    cursor.clear();
+    EXPECT_EQ(Call(socket, QStringLiteral("KRP IM HERE")), "data");
+    EXPECT_TRUE(cursor.isEmpty());
+    EXPECT_EQ(seg1, "server says no");
+    EXPECT_EQ(seg2, "x");
+    SetCursorHook({});
+
+    t.CloseTransport(socket);
+    EXPECT_FALSE(t.IsOpen);
+    EXPECT_EQ(SocketTable::Get(socket), nullptr);
+    server.Join();
+
+    const QList<QByteArray> requests = server.Requests();
+    ASSERT_EQ(requests.size(), 4);
+    const QByteArray name = QHostInfo::localHostName().toLatin1();
+    EXPECT_TRUE(requests[0].startsWith("[KRP]10304\x0aTCPConnect50"));
+    EXPECT_TRUE(requests[0].endsWith("00010f0" + Wire::LPack(name, 3) + "f\x04"));
+    EXPECT_EQ(requests[1], QByteArray("[KRP]11302\x01" "0\x01X54f\x04"));
+    EXPECT_EQ(requests[3], Wire::DisconnectRequest(true));
+}
+
+TEST_F(Transport, IncompleteReadsAreRetriedThreeTimes) {
+    const QByteArray u411 = ScriptServer::Reply("", "", "U411");
+    for (int failures : {3, 4}) {
+        QList<QByteArray> replies(failures, u411);
+        replies.append(ScriptServer::Reply("fine"));
+        ScriptServer server(Answering(replies));
+        const int socket = Open(server);
+        if (failures == 3) {
+            EXPECT_EQ(Call(socket), "fine");
+        } else {
+            const EBrokerError e = Raised([&] { Call(socket); });
+            EXPECT_EQ(e.Code, 20008);
+            EXPECT_EQ(e.Message(), "Error encountered.\r\nFunction was: Repeated Incomplete Reads "
+                                   "on the server\r\nError was: Server unable to read input data "
+                                   "correctly.");
+        }
+        t.CloseTransport(socket);
+        server.Join();
+        const QList<QByteArray> requests = server.Requests();
+        ASSERT_GE(requests.size(), 5);
+        for (int i = 2; i <= 4; ++i)
+            EXPECT_EQ(requests[i], requests[1]) << failures << " " << i;
+    }
+}
+
+TEST_F(Transport, ServerSideError) {
+    ScriptServer server(Answering({ScriptServer::Reply("\x18" "Undefined variable X")}));
+    const int socket = Open(server);
+    const EBrokerError e = Raised([&] { Call(socket); });
+    EXPECT_EQ(e.Code, 20002);
+    EXPECT_EQ(e.Action, "Undefined variable X");
+    EXPECT_EQ(e.Mnemonic, "M Error - Use ^KTER");
+    t.CloseTransport(socket);
+}
+
+TEST_F(Transport, LateReplyTimesOutAndIsDrained) {
+    Gate timedOut, lateSent;
+    ScriptServer server([&](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        timedOut.Wait();
+        s.Send(fd, ScriptServer::Reply("late"));
+        lateSent.Open();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("on time"));
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply(""));
+        s.WaitClosed(fd);
+    });
+    const int socket = Open(server);
+    const EBrokerError e = Raised([&] { Call(socket, QStringLiteral("X"), 1); });
+    timedOut.Open();
+    EXPECT_EQ(e.Code, 10060);
+    EXPECT_EQ(e.Mnemonic, "WSAETIMEDOUT");
+    EXPECT_EQ(e.Action, "recv");
+    EXPECT_TRUE(t.ReplyPending);
+    ASSERT_TRUE(lateSent.Wait());
+    EXPECT_EQ(Call(socket), "on time");
+    EXPECT_FALSE(t.ReplyPending);
+    t.CloseTransport(socket);
+}
+
+TEST_F(Transport, ServerClosesDuringReply) {
+    ScriptServer server([](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        s.Send(fd, QByteArray("\0\0partial da", 12));
+        s.Close(fd);
+    });
+    const int socket = Open(server);
+    const EBrokerError e = Raised([&] { Call(socket); });
+    EXPECT_EQ(e.Action, "connection lost");
+    EXPECT_EQ(e.Code, 10054);
+    t.CloseTransport(socket); // never raises, even on a dead connection
+    EXPECT_FALSE(t.IsOpen);
+}
+
+TEST_F(Transport, RefusedConnect) {
+    for (bool backwardCompatible : {true, false}) {
+        t.IsBackwardCompatible = backwardCompatible;
+        const EBrokerError e = Raised(
+            [&] { t.OpenTransport(false, "127.0.0.1", 30, ScriptServer::UnusedPort()); });
+        EXPECT_EQ(e.Code, 10061);
+        EXPECT_EQ(e.Action, "connect");
+        EXPECT_EQ(e.Message(),
+                  "Error encountered.\r\nFunction was: connect\r\nError was: WSAECONNREFUSED");
+        EXPECT_FALSE(t.IsOpen);
+    }
+}
+
+TEST_F(Transport, UnknownSocketHandle) {
+    const EBrokerError e = Raised([&] { Call(987654); });
+    EXPECT_EQ(e.Action, "send");
+    EXPECT_EQ(e.Mnemonic, "WSAENOTSOCK");
+}
+
+// The callback dialect: after a refused single connection (or alone), the client announces a
+// port, the server connects back and the session runs on that connection.
+TEST_F(Transport, CallbackConnection) {
+    struct Case {
+        bool oldOnly;
+        bool debug;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        ScriptServer server([&](ScriptServer& s) {
+            if (!c.oldOnly) {
+                const int first = s.Accept();
+                s.ReadRequest(first);
+                s.Close(first);
+            }
+            const int fd = s.Accept();
+            const QByteArray connect = s.ReadRequest(fd);
+            const int port = connect.split('^').value(2).toInt();
+            s.Send(fd, ScriptServer::Reply("accept"));
+            s.WaitClosed(fd);
+            const int back = s.ConnectBack(port);
+            s.ReadRequest(back);
+            s.Send(back, ScriptServer::Reply("called back"));
+            s.ReadRequest(back);
+            s.Send(back, ScriptServer::Reply(""));
+            s.WaitClosed(back);
+        });
+        ScriptedMessageBox box;
+        TKRPWinsock w;
+        w.OldConnectionOnly = c.oldOnly;
+        const int socket = w.OpenTransport(c.debug, "127.0.0.1", 30, server.Port());
+        EXPECT_TRUE(w.IsOpen);
+        EXPECT_FALSE(w.IsNewStyle);
+        EXPECT_EQ(w.MessagePrefix, "{KRP}");
+        TParams params;
+        params[0].Kind = literal;
+        params[0].Value = "v";
+        QString s1, s2;
+        EXPECT_EQ(w.ExecuteCall(socket, "X", 30, params, "0", s1, s2), "called back");
+        w.CloseTransport(socket);
+        server.Join();
+
+        const QList<QByteArray> requests = server.Requests();
+        ASSERT_EQ(requests.size(), c.oldOnly ? 3 : 4);
+        const QByteArray& connect = requests[requests.size() - 3];
+        EXPECT_TRUE(connect.startsWith("{KRP}")) << connect.constData();
+        EXPECT_EQ(connect.mid(5, 5).toInt(), connect.size() - 10);
+        const QByteArray port = connect.split('^').value(2);
+        EXPECT_TRUE(connect.contains("TCPconnect^127.0.0.1^" + port + "^"));
+        EXPECT_EQ(requests[requests.size() - 2], Wire::CallbackCallRequest("0", "X", params));
+        EXPECT_EQ(requests.last(), QByteArray("{KRP}0001000005#BYE#"));
+        if (c.debug) {
+            ASSERT_EQ(box.shown.size(), 1);
+            EXPECT_EQ(box.shown[0].caption, "DUVUrizod Debug Info");
+            EXPECT_EQ(box.shown[0].text,
+                      "Start M job D EN^KRPTCP\r\nAddr = 127.0.0.1\r\nPort = " + QString(port));
+        } else {
+            EXPECT_TRUE(box.shown.isEmpty());
+        }
+    }
+}
+
+TEST_F(Transport, CallbackPortWithoutBackwardCompatibility) {
+    ScriptServer server([](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Close(fd);
+    });
+    t.IsBackwardCompatible = false;
+    const EBrokerError e = Raised([&] { Open(server); });
+    EXPECT_EQ(e.Message(),
+              "Broker requires a UCX or single connection protocol and this port uses the "
+              "callback protocol.  The application is specified to be non-backwards compatible.  "
+              "Installing patch KRP*1.1*35 and activating this port number for UCX connections "
+              "will correct the problem.");
+    EXPECT_FALSE(t.IsOpen);
+}
+
+TEST(SocketTableTest, HandlesNameSockets) {
+    const int a = SocketTable::Add(std::make_unique<QTcpSocket>());
+    const int b = SocketTable::Add(std::make_unique<QTcpSocket>());
+    EXPECT_GT(a, 0);
+    EXPECT_NE(a, b);
+    EXPECT_NE(SocketTable::Get(a), nullptr);
+    SocketTable::Close(a);
+    EXPECT_EQ(SocketTable::Get(a), nullptr);
+    EXPECT_NE(SocketTable::Get(b), nullptr);
+    SocketTable::Close(b);
+    SocketTable::Close(b); // closing twice is harmless
+    EXPECT_EQ(SocketTable::Get(0), nullptr);
+}
