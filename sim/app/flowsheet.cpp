@@ -84,7 +84,8 @@ QStringList Flowsheet(CallEnv& env, const Request& req) {
     QHash<qint64, QStringList> comments, complications;
     QSqlQuery l = env.store.Exec("SELECT l.entry_id, l.kind, l.text FROM entry_lines l "
                                  "JOIN entries e ON e.id = l.entry_id "
-                                 "WHERE e.dfn = ? AND e.deleted = 0 ORDER BY l.entry_id, l.seq",
+                                 "WHERE e.dfn = ? AND e.deleted = 0 AND l.kind IN ('C', 'K') "
+                                 "ORDER BY l.entry_id, l.seq",
                                  {dfn});
     while (l.next())
         (l.value(1).toString() == "C" ? comments : complications)[l.value(0).toLongLong()]
@@ -156,7 +157,7 @@ QStringList FileVisit(CallEnv& env, const Request& req) {
         if (!ok) Fail("Invalid complication code: '" + GetPiece(head, '|', 1) + "'");
         QDate when = RequireDate(GetPiece(head, '|', 2), "complication date");
         if (e.complicationCode > 0)
-            newComplications = ComplicationLines(when, GetPieces(block, '^', 2, 9999));
+            newComplications = ComplicationLines(when, block.section('^', 1));
     }
 
     bool ok = false;

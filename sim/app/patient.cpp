@@ -16,7 +16,7 @@ namespace {
 QString ProperName(const QString& name) {
     // "FAMILY,GIVEN" -> "GIVEN FAMILY"
     QString family = GetPiece(name, ',', 1).trimmed();
-    QString given = GetPieces(name, ',', 2, 99).trimmed();
+    QString given = name.section(',', 1).trimmed();
     return given.isEmpty() ? family : given + " " + family;
 }
 
