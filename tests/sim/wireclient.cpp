@@ -102,42 +102,48 @@ QByteArray CallbackBye() { return "{KRP}" + NPack(NPack("#BYE#", 5), 5); }
 QStringList Reply::Lines() const { return SplitResultLines(FromCp1252(data)); }
 
 Reply ReadReply(QTcpSocket& socket, int timeoutMs) {
+    // Reads exactly one reply; what follows it stays in the socket for the next one.
     Reply r;
     QDeadlineTimer deadline(timeoutMs);
-    QByteArray buf;
-    auto fill = [&](qsizetype n) {
-        while (buf.size() < n) {
-            if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(qMax<qint64>(
-                                                    1, deadline.remainingTime()))) {
-                if (socket.state() != QAbstractSocket::ConnectedState ||
-                    socket.error() == QAbstractSocket::RemoteHostClosedError)
-                    r.closed = true;
-                buf += socket.readAll();
-                return buf.size() >= n;
+    auto wait = [&] {
+        if (socket.waitForReadyRead(qMax<qint64>(1, deadline.remainingTime())))
+            return true;
+        if (socket.state() != QAbstractSocket::ConnectedState ||
+            socket.error() == QAbstractSocket::RemoteHostClosedError)
+            r.closed = true;
+        return false;
+    };
+    auto take = [&](qint64 n, QByteArray* out) {
+        while (socket.bytesAvailable() < n)
+            if (!wait()) {
+                *out = socket.readAll();
+                return false;
             }
-            buf += socket.readAll();
-        }
+        *out = socket.read(n);
         return true;
     };
-    qsizetype pos = 0;
     for (QString* segment : {&r.segmentOne, &r.segmentTwo}) {
-        if (!fill(pos + 1))
+        QByteArray length, text;
+        if (!take(1, &length))
             return r;
-        const int n = static_cast<unsigned char>(buf[pos]);
-        if (!fill(pos + 1 + n))
+        if (!take(static_cast<unsigned char>(length[0]), &text)) {
+            *segment = FromCp1252(text);
             return r;
-        *segment = FromCp1252(buf.mid(pos + 1, n));
-        pos += 1 + n;
+        }
+        *segment = FromCp1252(text);
     }
     for (;;) {
-        const qsizetype eot = buf.indexOf('\x04', pos);
+        const QByteArray ahead = socket.peek(socket.bytesAvailable());
+        const qsizetype eot = ahead.indexOf('\x04');
         if (eot >= 0) {
-            r.data = buf.mid(pos, eot - pos);
+            r.data += socket.read(eot);
+            socket.read(1);
             r.complete = true;
             return r;
         }
-        if (!fill(buf.size() + 1)) {
-            r.data = buf.mid(pos);
+        r.data += socket.read(ahead.size());
+        if (!wait()) {
+            r.data += socket.readAll();
             return r;
         }
     }

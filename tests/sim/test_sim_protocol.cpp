@@ -1,0 +1,281 @@
+// The training server as a process, spoken to byte by byte: both dialects, broken requests,
+// several workstations, fault rules, the journal and the admin options.
+
+#include "encrypt.h"
+#include "qtprint.h"
+#include "simserver.h"
+#include "wireclient.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace simtest;
+using testsupport::SimServer;
+
+namespace {
+
+const QString kContext = "QVZT ANTICOAGULATION CONTEXT";
+
+class ProtocolTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SimServer::Options options;
+        options.serveArgs = {"--request-timeout", "1500"};
+        server = new SimServer(options);
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error().toStdString();
+        server->clearFaults();
+    }
+    // A new signed-on workstation in the context.
+    void OpenSignedOn(WireClient& c) {
+        ASSERT_TRUE(c.Open(server->port()));
+        ASSERT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+        ASSERT_EQ(c.CreateContext(kContext).Lines(), QStringList{"1"});
+    }
+    // The server still serves a new workstation.
+    void ExpectServing() {
+        WireClient c;
+        ASSERT_TRUE(c.Open(server->port()));
+        EXPECT_EQ(c.Call("KRP IM HERE").Lines(), QStringList{"1"});
+    }
+    static SimServer* server;
+};
+
+SimServer* ProtocolTest::server = nullptr;
+
+} // namespace
+
+TEST_F(ProtocolTest, SingleConnectionConnectCallAndGoodbye) {
+    WireClient c;
+    ASSERT_TRUE(c.Connect(server->port()));
+    const Reply accept = c.Exchange(SingleConnect());
+    EXPECT_TRUE(accept.complete);
+    EXPECT_EQ(accept.segmentOne, "");
+    EXPECT_EQ(accept.data, "accept");
+    const Reply here = c.Call("KRP IM HERE");
+    EXPECT_EQ(here.segmentOne, "");
+    EXPECT_EQ(here.segmentTwo, "");
+    EXPECT_EQ(here.data, "1");
+    const Reply setup = c.Call("KLS SIGNON SETUP", {Lit(Encrypt("S-1-5-1"))});
+    EXPECT_EQ(setup.Lines().value(3), QString::number(server->port()));
+    const Reply bye = c.Exchange(SingleBye());
+    EXPECT_TRUE(bye.complete);
+    EXPECT_TRUE(c.Closed());
+}
+
+TEST_F(ProtocolTest, CallbackDialectConnectsBackAndServesCalls) {
+    WireClient c;
+    QString error;
+    ASSERT_TRUE(c.OpenCallback(server->port(), &error)) << error.toStdString();
+    EXPECT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    EXPECT_EQ(c.CreateContext(kContext).Lines(), QStringList{"1"});
+    EXPECT_EQ(c.Call("KLS GET USER INFO").Lines().value(1), "CARTER,DANA");
+    EXPECT_EQ(c.Call("KRP IM HERE", {Lit("x"), List({{"1", "a"}, {"2", ""}})}).data, "1");
+    EXPECT_TRUE(c.Exchange(CallbackBye()).complete);
+    EXPECT_TRUE(c.Closed());
+
+    const auto calls = server->calls("KRP IM HERE");
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last().Entries(1),
+              (QList<QPair<QString, QString>>{{"1", "a"}, {"2", ""}}));
+    EXPECT_EQ(calls.last().user, "10");
+    EXPECT_EQ(calls.last().context, kContext);
+}
+
+TEST_F(ProtocolTest, CallbackToAnotherHostIsRefused) {
+    WireClient c;
+    ASSERT_TRUE(c.Connect(server->port()));
+    const Reply r = c.Exchange(CallbackConnect("192.0.2.10", 4000));
+    EXPECT_FALSE(r.segmentOne.isEmpty());
+    EXPECT_NE(r.data, "accept");
+    EXPECT_TRUE(c.Closed());
+    ExpectServing();
+}
+
+TEST_F(ProtocolTest, BrokenRequestsNeverStopTheServer) {
+    {   // not the protocol at all: an error text, then the connection is closed
+        WireClient c;
+        ASSERT_TRUE(c.Connect(server->port()));
+        const Reply r = c.Exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+        EXPECT_FALSE(r.segmentOne.isEmpty());
+        EXPECT_TRUE(c.Closed());
+    }
+    ExpectServing();
+    {   // a readable frame with broken parameters: "U411", and the connection goes on
+        WireClient c;
+        ASSERT_TRUE(c.Open(server->port()));
+        const Reply r = c.Exchange("[KRP]11302" + SPack("0") + SPack("KRP IM HERE") + "59f\x04");
+        EXPECT_EQ(r.segmentTwo, "U411");
+        EXPECT_EQ(c.Call("KRP IM HERE").data, "1");
+    }
+    {   // longer than any request may be
+        WireClient c;
+        ASSERT_TRUE(c.Open(server->port()));
+        QByteArray huge = "[KRP]11302" + SPack("0") + SPack("X") + "5";
+        const QByteArray literal = "0" + LPack(QByteArray(999, 'a')) + "f";
+        while (huge.size() < 1100 * 1024)
+            huge += literal;
+        c.Socket().write(huge);
+        EXPECT_TRUE(c.Closed());
+    }
+    ExpectServing();
+    {   // half a request, then the workstation vanishes
+        WireClient c;
+        ASSERT_TRUE(c.Open(server->port()));
+        c.Write(SingleCall("KRP IM HERE").left(9));
+        c.Socket().abort();
+    }
+    ExpectServing();
+    {   // half a request that never ends: dropped after the request time-out
+        WireClient c;
+        ASSERT_TRUE(c.Open(server->port()));
+        c.Write(SingleCall("KRP IM HERE").left(12));
+        const Reply r = ReadReply(c.Socket(), 60000);
+        EXPECT_TRUE(r.segmentOne.contains("timed out")) << r.segmentOne.toStdString();
+        EXPECT_TRUE(c.Closed());
+    }
+    ExpectServing();
+}
+
+TEST_F(ProtocolTest, RequestsInTinyPiecesAndSeveralWorkstationsAtOnce) {
+    WireClient a, b, cb;
+    OpenSignedOn(a);
+    ASSERT_TRUE(b.Open(server->port()));
+    ASSERT_EQ(b.SignOn("MULTI1", "DIVISION1").value(0), "15");
+    QString error;
+    ASSERT_TRUE(cb.OpenCallback(server->port(), &error)) << error.toStdString();
+    ASSERT_EQ(cb.SignOn("NURSE1", "HEPARIN1").value(0), "11");
+
+    const QByteArray request = SingleCall("KLS GET USER INFO");
+    for (char ch : request) // one byte at a time
+        a.Write(QByteArray(1, ch));
+    EXPECT_EQ(ReadReply(a.Socket()).Lines().value(0), "10");
+    for (int round = 0; round < 5; ++round) {
+        EXPECT_EQ(b.Call("KLS GET USER INFO").Lines().value(0), "15");
+        EXPECT_EQ(a.Call("KLS GET USER INFO").Lines().value(0), "10");
+        EXPECT_EQ(cb.Call("KLS GET USER INFO").Lines().value(0), "11");
+    }
+    // Two requests in one write are answered in order.
+    a.Write(SingleCall("KRP IM HERE") + SingleCall("KRP GET BROKER INFO"));
+    EXPECT_EQ(ReadReply(a.Socket()).data, "1");
+    EXPECT_EQ(ReadReply(a.Socket()).data, "180");
+}
+
+TEST_F(ProtocolTest, FaultsOfEveryKind) {
+    WireClient c;
+    OpenSignedOn(c);
+    struct Case {
+        QString rule;
+        QString segmentOne, segmentTwo;
+        QByteArray data;
+    };
+    const QList<Case> cases = {
+        {"KRP IM HERE:u411:2", "", "U411", ""},
+        {"KRP IM HERE:server-error:Nothing here: at all", "", "", "\x18Nothing here: at all"},
+        {"KRP IM HERE:seg1:Call refused", "Call refused", "", ""},
+    };
+    for (const Case& f : cases) {
+        server->clearFaults();
+        server->addFault(f.rule);
+        const Reply r = c.Call("KRP IM HERE");
+        EXPECT_EQ(r.segmentOne, f.segmentOne) << f.rule.toStdString();
+        EXPECT_EQ(r.segmentTwo, f.segmentTwo) << f.rule.toStdString();
+        EXPECT_EQ(r.data, f.data) << f.rule.toStdString();
+        EXPECT_EQ(c.Call("KRP GET BROKER INFO").data, "180") << "only the named procedure";
+    }
+    // The count: "u411:2" answers U411 twice, then the procedure runs.
+    server->clearFaults();
+    server->addFault("KRP IM HERE:u411:2");
+    EXPECT_EQ(c.Call("KRP IM HERE").segmentTwo, "U411");
+    EXPECT_EQ(c.Call("KRP IM HERE").segmentTwo, "U411");
+    EXPECT_EQ(c.Call("KRP IM HERE").data, "1");
+    const auto u411 = server->calls("KRP IM HERE");
+    ASSERT_GE(u411.size(), 3);
+    EXPECT_TRUE(u411[u411.size() - 2].failed);
+    EXPECT_FALSE(u411.last().failed);
+
+    // A delayed reply holds up only its own workstation.
+    server->clearFaults();
+    server->addFault("KLS INTRO MSG:delay:4000:1");
+    c.Write(SingleCall("KLS INTRO MSG"));
+    WireClient other;
+    ASSERT_TRUE(other.Open(server->port()));
+    EXPECT_EQ(other.Call("KRP IM HERE").data, "1");
+    EXPECT_EQ(c.Socket().bytesAvailable(), 0);
+    const Reply delayed = ReadReply(c.Socket(), 60000);
+    EXPECT_TRUE(delayed.complete);
+    EXPECT_TRUE(delayed.data.contains("https://"));
+
+    // Half a reply, then the connection closes.
+    server->addFault("KLS INTRO MSG:close-mid-reply:1");
+    const Reply cut = c.Call("KLS INTRO MSG");
+    EXPECT_FALSE(cut.complete);
+    EXPECT_TRUE(cut.closed);
+    ExpectServing();
+}
+
+TEST_F(ProtocolTest, RefusedSingleConnectionLeavesTheCallbackDialect) {
+    server->addFault("*:refuse-krp-connect:1");
+    WireClient refused;
+    ASSERT_TRUE(refused.Connect(server->port()));
+    const Reply r = refused.Exchange(SingleConnect());
+    EXPECT_FALSE(r.complete);
+    EXPECT_TRUE(r.closed);
+    WireClient fallback;
+    QString error;
+    EXPECT_TRUE(fallback.OpenCallback(server->port(), &error)) << error.toStdString();
+    EXPECT_EQ(fallback.Call("KRP IM HERE").data, "1");
+    ExpectServing(); // the count is used up
+}
+
+TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
+    SimServer::Options options;
+    options.serveArgs = {"--fault", "KRP IM HERE:seg1:from the command line:1"};
+    SimServer server(options);
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    {
+        WireClient c;
+        ASSERT_TRUE(c.Open(server.port()));
+        EXPECT_EQ(c.Call("KRP IM HERE").segmentOne, "from the command line");
+        EXPECT_EQ(c.Call("KRP IM HERE").data, "1");
+        // Admin options work beside the running server.
+        ASSERT_EQ(server.admin({"--set", "broker.keepalive=300"}), 0);
+        EXPECT_EQ(c.Call("KRP GET BROKER INFO").data, "300");
+        ASSERT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+        const QString change =
+            Encrypt("COUMADIN1") + "^" + Encrypt("WARFARIN22") + "^" + Encrypt("WARFARIN22");
+        EXPECT_EQ(c.Call("KLS CVC", {Lit(change)}).Lines(), QStringList{"0"});
+    }
+    EXPECT_NE(server.admin({"--select-patient", "NOSUCHCODE", "100"}), 0);
+    EXPECT_EQ(server.admin({"--select-patient", "PHARM1", "101"}), 0);
+    EXPECT_EQ(server.admin({"--known-account", "S-1-5-21-9", "PHARM1"}), 0);
+    EXPECT_NE(server.admin({"--init-demo"}), 0) << "an existing site is never overwritten";
+
+    server.stop();
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    WireClient c;
+    ASSERT_TRUE(c.Open(server.port()));
+    EXPECT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "0");
+    EXPECT_EQ(c.SignOn("PHARM1", "WARFARIN22").value(0), "10");
+    WireClient known;
+    ASSERT_TRUE(known.Open(server.port()));
+    EXPECT_EQ(known.Call("KLS SIGNON SETUP", {Lit(Encrypt("S-1-5-21-9"))}).Lines().value(5), "1");
+    EXPECT_EQ(known.Call("KLS GET USER INFO").Lines().value(0), "10");
+
+    // The journal survives the restart, with the scrambled codes as sent and connections apart.
+    const auto journal = server.journal();
+    ASSERT_FALSE(journal.isEmpty());
+    QSet<qint64> connections;
+    for (const auto& e : journal) {
+        connections.insert(e.connection);
+        for (const QJsonValue& p : e.params)
+            EXPECT_FALSE(p.toObject().value("value").toString().contains("WARFARIN22"));
+    }
+    EXPECT_GE(connections.size(), 3);
+    EXPECT_EQ(server.calls("KLS CVC").size(), 1);
+}
