@@ -1,0 +1,131 @@
+#include "callargs.h"
+
+#include "exceptions.h"
+
+#include <QFile>
+
+namespace {
+
+bool IsSessionSwitch(const QString& argument) {
+    const QString name = argument.section(QLatin1Char('='), 0, 0).toUpper();
+    return argument.contains(QLatin1Char('=')) &&
+           (name == QLatin1String("S") || name == QLatin1String("SERVER") ||
+            name == QLatin1String("P") || name == QLatin1String("PORT"));
+}
+
+void AddEntry(TMult& mult, const QString& entry, const QString& where) {
+    const qsizetype eq = entry.indexOf(QLatin1Char('='));
+    if (eq <= 0) throw Exception("List entry \"" + entry + "\"" + where + " is not SUB=VALUE.");
+    mult.Set(entry.left(eq), entry.mid(eq + 1));
+}
+
+} // namespace
+
+TCallCommand ParseCallCommand(const QStringList& arguments) {
+    TCallCommand command;
+    int i = 0;
+    for (; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            command.help = true;
+            return command;
+        }
+        if (argument == QLatin1String("--context")) {
+            if (i + 1 >= arguments.size()) {
+                command.error = QStringLiteral("--context needs a name (\"\" for none).");
+                return command;
+            }
+            command.context = arguments[++i];
+        } else if (argument.startsWith(QLatin1String("--context="))) {
+            command.context = argument.mid(10);
+        } else if (argument == QLatin1String("--")) {
+            ++i;
+            break;
+        } else if (argument.startsWith(QLatin1String("--"))) {
+            command.error = "Unknown option " + argument + ".";
+            return command;
+        } else if (IsSessionSwitch(argument)) {
+            command.switches << argument;
+        } else {
+            break;
+        }
+    }
+    if (i >= arguments.size()) {
+        command.error = QStringLiteral("No remote procedure named.");
+        return command;
+    }
+    command.procedure = arguments[i];
+    command.params = arguments.mid(i + 1);
+    return command;
+}
+
+void ApplyCallParam(TParams& params, int index, const QString& word) {
+    TParamRecord& param = params.Param(index);
+    if (word.startsWith(QLatin1String("lit:"))) {
+        param.Kind = literal;
+        param.Value = word.mid(4);
+    } else if (word.startsWith(QLatin1String("ref:"))) {
+        param.Kind = reference;
+        param.Value = word.mid(4);
+    } else if (word.startsWith(QLatin1String("list:"))) {
+        param.Kind = list;
+        const QString body = word.mid(5);
+        if (!body.isEmpty())
+            for (const QString& entry : body.split(QLatin1Char(',')))
+                AddEntry(param.Mult, entry, QString());
+    } else if (word.startsWith(QLatin1String("list@"))) {
+        param.Kind = list;
+        const QString path = word.mid(5);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            throw Exception("Cannot read the list file " + path + ".");
+        int lineNumber = 0;
+        while (!file.atEnd()) {
+            ++lineNumber;
+            QString line = QString::fromUtf8(file.readLine());
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            if (line.trimmed().isEmpty()) continue;
+            AddEntry(param.Mult, line, " (" + path + " line " + QString::number(lineNumber) + ")");
+        }
+    } else {
+        param.Kind = literal;
+        param.Value = word;
+    }
+}
+
+QString CallUsage() {
+    return QStringLiteral(
+        "Usage: kalvera-call [S=host] [P=port] [--context NAME] PROCEDURE [PARAM ...]\n"
+        "\n"
+        "Signs on to a Norvane server, selects the application context and runs one remote\n"
+        "procedure. The result lines are printed to standard output as UTF-8, one per line.\n"
+        "\n"
+        "Options (before PROCEDURE):\n"
+        "  S=host, SERVER=host   server to connect to\n"
+        "  P=port, PORT=port     listener port (a port that is not a number means 9200)\n"
+        "                        Without both, the first known server of the settings is used.\n"
+        "  --context NAME        application context (default \"QVZT ANTICOAGULATION CONTEXT\");\n"
+        "                        --context \"\" selects none\n"
+        "  --                    ends the options\n"
+        "  --help                this text\n"
+        "\n"
+        "PARAM:\n"
+        "  TEXT                  a literal parameter\n"
+        "  lit:TEXT              a literal (for texts beginning with lit:, ref: or list)\n"
+        "  ref:TEXT              a reference parameter\n"
+        "  list:SUB=VAL,SUB=VAL  a list parameter; each entry splits at its first \"=\";\n"
+        "                        values cannot contain \",\" here (use list@FILE)\n"
+        "  list@FILE             a list parameter read from FILE: one SUB=VAL per line,\n"
+        "                        blank lines skipped, UTF-8\n"
+        "\n"
+        "Sign-on codes are never taken from the command line:\n"
+        "  KALVERA_ACCESS, KALVERA_VERIFY   access and verify codes; when unset they are asked\n"
+        "                                   on the terminal without echo\n"
+        "  KALVERA_NEW_VERIFY               new verify code, used only when the server says the\n"
+        "                                   verify code has expired\n"
+        "  KALVERA_DIVISION                 division code to sign on to (default: the server's\n"
+        "                                   default division)\n"
+        "\n"
+        "Exit status: 0 success; 1 the connection, sign-on, context or call failed (the reason\n"
+        "is printed to standard error); 2 the command line is wrong.\n");
+}
