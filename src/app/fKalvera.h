@@ -1,0 +1,185 @@
+#pragma once
+
+#include "session.h"
+#include "siteparameters.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QMenu;
+class QTabWidget;
+class TDemographicsPage;
+class TEnterInformationPage;
+class TExitPage;
+class TFlowsheetPage;
+class THeaderPanel;
+class TNewPatientPanel;
+class TPreferencesPage;
+class TRecordLoader;
+class TUtilitiesPage;
+
+// The main window: holds the session of one patient and coordinates the header, the tab pages
+// and the menus. Creating it runs the whole start-up sequence (FormCreate).
+class TfrmKalvera : public QMainWindow {
+    Q_OBJECT
+public:
+    struct Options {
+        QStringList Arguments;   // the command line without the program name
+        bool RunStartup = true;  // false: only the frame (tests of the frame)
+    };
+    explicit TfrmKalvera(QWidget* parent = nullptr);
+    TfrmKalvera(const Options& options, QWidget* parent = nullptr);
+    ~TfrmKalvera() override;
+
+    static TfrmKalvera* Instance(); // the window of this run, or nullptr
+
+    TSessionValues Session;
+    SiteParameters Site;
+
+    // ---- Frame ----
+    THeaderPanel* pnlTop;
+    QTabWidget* pcMain;
+    TDemographicsPage* tsDem;
+    TPreferencesPage* tsUp;
+    TFlowsheetPage* tsFlow;
+    TEnterInformationPage* tsInfo;
+    TExitPage* tsExit;
+    TUtilitiesPage* tsSTAT;
+    TNewPatientPanel* pnlNewPt;
+
+    QMenu* mnuFile;
+    QAction* mnuExit;
+    QMenu* mnuEdit;
+    QAction* mnuUndo;
+    QAction* mnuCut;
+    QAction* mnuCopy;
+    QAction* mnuPaste;
+    QMenu* mnuView;
+    QAction* mnuDemographics;
+    QAction* mnuPtPreferences;
+    QAction* mnuFlowSheet;
+    QMenu* mnuEnterInformation;
+    QAction* mnuEnterOutsideLab;
+    QAction* mnuNewFlowSheetEntry;
+    QAction* Complications1;
+    QAction* mnuExitTab;
+    QAction* mnuUtilities;
+    QMenu* mnuHelp;
+    QAction* mnuKalveraHelp;
+    QAction* mnuHelpBroker;
+    QAction* mnuAbout;
+
+    TRecordLoader& Loader() { return *m_loader; }
+
+    // ---- Start-up and closing ----
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    // Files and signs the progress note of this run (the note workflow).
+    void FilePendingNote();
+    bool TimeoutCondition() const;
+    void TimeOutAction();
+
+    // The program ends: no further start-up step runs and the message loop stops.
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    // What Terminate does besides setting the flag (default: quit the event loop).
+    static void SetTerminateHook(std::function<void()> hook);
+    // Ending at once without any clean-up (a failing close on time-out). Default: _Exit.
+    static void SetHaltHook(std::function<void()> hook);
+    bool Halted() const { return m_halted; }
+    // Shows an uncaught error in the "Error Encountered" window.
+    static void ShowErrorText(const QString& text);
+
+    // The patient number given with D= (the last one wins); empty without one.
+    static QString PatientFromArguments(const QStringList& arguments);
+
+    // ---- Site parameters ----
+    bool Loading() const { return m_loading; }
+    void LoadClinics(const QStringList& lines);
+    bool LoadSiteParameters(const QString& clinicId);
+    void LoadIndications();
+    void cbxSiteSelect();
+    bool cbxSiteExit();
+    void pcMainChange(int index);
+    void cbxIndicChange();
+    bool cbxIndicExit();
+    void btnNIOKClick();
+    void btnNICloseClick();
+    void cbxINRGoalChange();
+    void cbxINRGoalCloseUp();
+    void cbxINRGoalClick();
+    bool cbxINRGoalExit();
+    void btnNGOKClick();
+    void btnNGCloseClick();
+    // "INR  (Goal: " + goal + ")".
+    QString ChartTitle() const;
+
+    // ---- Frame operations ----
+    void mnuExitClick();
+    void mnuEditClick();
+    void mnuUndoClick();
+    void mnuCutClick();
+    void mnuCopyClick();
+    void mnuPasteClick();
+    void mnuDemographicsClick();
+    void mnuPtPreferencesClick();
+    void mnuFlowSheetClick();
+    void mnuEnterInformationClick();
+    void mnuEnterOutsideLabClick();
+    void mnuNewFlowSheetEntryClick();
+    void mnuComplicationsClick();
+    void mnuExitTabClick();
+    void mnuUtilitiesClick();
+    void mnuKalveraHelpClick();
+    void mnuHelpBrokerClick();
+    void mnuAboutClick();
+    void pcInfoChange(int index);
+    void ToggleDemVisible();
+    void btnCloseInstrClick();
+    static void EnableChildControls(QWidget* group, bool enabled);
+    void SetStaticTextTabStopTrue();
+    void SetDosingTabOrders();
+    // The dosing fields in their tab order (Sunday tablets first, then 1 to 15).
+    QList<QWidget*> DosingTabOrder() const;
+    // The help context of a page (0 for none) and of what is shown now.
+    static int HelpContextOf(const QWidget* page);
+    int CurrentHelpContext() const;
+
+    // "&Update" of the new-entry panel: the header's last INR, ServerToday and the weekly
+    // milligrams copied into the panel.
+    void UpdateNewEntryPanel();
+    // Colours the Last INR panel against the goal.
+    void ColourLastINR();
+    // Returns the window to normal stacking (it stays on top during start-up).
+    void ReturnToNormalStacking();
+    bool StaysOnTop() const { return m_stayOnTop; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildMenus();
+    void ConnectSiteHandlers();
+    void RunStartup();
+    void StartupSequence();
+    void ShowTab(QWidget* page, bool focus);
+    void FocusChanged(QWidget* old, QWidget* now);
+    bool m_programmaticTab = false;
+    QWidget* m_editTarget = nullptr;
+
+    std::unique_ptr<TRecordLoader> m_loader;
+    QStringList m_arguments;
+    bool m_loading = false;
+    bool m_terminated = false;
+    bool m_halted = false;
+    bool m_closed = false;
+    bool m_closingOnTimeout = false;
+    bool m_stayOnTop = false;
+};

@@ -1,0 +1,42 @@
+#include "helpopener.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+std::function<bool(const QUrl&)> g_opener;
+
+bool Open(const QUrl& url)
+{
+    if (g_opener)
+        return g_opener(url);
+    return QDesktopServices::openUrl(url);
+}
+} // namespace
+
+QString HelpFolder()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Dezazuza_rivi_rede");
+}
+
+QUrl HelpContentsUrl() { return QUrl::fromLocalFile(HelpFolder() + QStringLiteral("/index.html")); }
+
+QUrl HelpContextUrl(int context)
+{
+    const QString page = HelpFolder() + QStringLiteral("/%1.html").arg(context);
+    if (context > 0 && QFileInfo::exists(page))
+        return QUrl::fromLocalFile(page);
+    return HelpContentsUrl();
+}
+
+bool OpenHelpContents()
+{
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    return Open(HelpContentsUrl());
+}
+
+bool OpenHelpContext(int context) { return Open(HelpContextUrl(context)); }
+
+void SetHelpOpener(std::function<bool(const QUrl&)> opener) { g_opener = std::move(opener); }

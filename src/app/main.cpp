@@ -1,0 +1,75 @@
+// Program entry of kalvera.
+
+#include "brokerui.h"
+#include "fKalvera.h"
+#include "kalveraapplication.h"
+#include "signon.h"
+#include "splash.h"
+
+#include <QDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// KALVERA_SCREENSHOT=<file.png>: once the window is up, write its picture and end the run
+// through the normal close path.
+void ScheduleScreenshot(TfrmKalvera& window)
+{
+    const QString file = qEnvironmentVariable("KALVERA_SCREENSHOT");
+    if (file.isEmpty())
+        return;
+    QTimer::singleShot(1500, &window, [&window, file] {
+        window.grab().save(file);
+        window.close();
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // 1.
+    TKalveraApplication app(argc, argv);
+    InstallBrokerUi();
+
+    // Non-interactive sign-on for scripted runs: the codes come from the environment.
+    std::unique_ptr<TCodesSignonDelegate> codes;
+    if (qEnvironmentVariableIsSet("KALVERA_ACCESS")) {
+        codes = std::make_unique<TCodesSignonDelegate>(qEnvironmentVariable("KALVERA_ACCESS"),
+                                                       qEnvironmentVariable("KALVERA_VERIFY"));
+        SetSignonDelegate(codes.get());
+    }
+
+    // 2.
+    ShowSplash();
+    // 3.
+    QApplication::setApplicationName("Kalvera");
+    QApplication::setApplicationDisplayName("Kalvera");
+    SetApplicationHelpFile(QCoreApplication::applicationDirPath() +
+                           "/Dezazuza_rivi_rede/index.html");
+
+    // 4. Creating the window runs the start-up sequence.
+    TfrmKalvera::Options options;
+    options.Arguments = QCoreApplication::arguments().mid(1);
+    auto window = std::make_unique<TfrmKalvera>(options);
+
+    // 5. The cosigner, encounter and bridging comments windows are created here once they
+    // exist.
+
+    // 6.
+    HideSplash();
+
+    int code = 0;
+    if (!window->Terminated()) {
+        window->show();
+        ScheduleScreenshot(*window);
+        // 7.
+        code = QApplication::exec();
+    }
+    window.reset();
+    if (codes)
+        SetSignonDelegate(nullptr);
+    return code;
+}

@@ -1,0 +1,3 @@
+#include "tsDem.h"
+
+TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) { setObjectName("tsDem"); }

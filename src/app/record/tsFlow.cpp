@@ -1,0 +1,3 @@
+#include "tsFlow.h"
+
+TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) { setObjectName("tsFlow"); }

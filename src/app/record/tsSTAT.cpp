@@ -1,0 +1,3 @@
+#include "tsSTAT.h"
+
+TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent) { setObjectName("tsSTAT"); }

@@ -1,0 +1,3 @@
+#include "tsUp.h"
+
+TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) { setObjectName("tsUp"); }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+
+// The values the main window keeps for the whole run (one patient per run).
+struct TSessionValues {
+    QString PatientDFN;
+    QString PatientName;
+    QString PatientSex;
+    QString ServerToday;
+    QString ClinicId;
+    QString StartClinicId;
+    int IdleSeconds = 300;
+    QString ApptMatch;
+    bool NewPatient = false;
+    QString ProviderDUZ;
+    QString ProviderName;
+    QString UserStamp;
+    int StartupStage = 0;
+    QString NoteIEN;
+    QString SaveMode;
+    QString EncounterKind;
+    QString EncounterIndication;
+    QString MessagePermission;
+    QString TakesAMMeds;
+    QString SalutationName;
+    bool ClinicChanged = false;
+
+    // The values at the start of a run.
+    void Clear() { *this = TSessionValues(); }
+    void SetInitialValues()
+    {
+        SaveMode = QStringLiteral("SAVE");
+        EncounterKind = QStringLiteral("A");
+        MessagePermission = QStringLiteral("0");
+        TakesAMMeds = QStringLiteral("0");
+        EncounterIndication.clear();
+    }
+};
+
+// Stage numbers of the start-up sequence.
+enum TStartupStage : int {
+    kStageBegun = 10,
+    kStageConnecting = 30,
+    kStagePatient = 40,
+    kStageClinics = 50,
+    kStageSiteParameters = 60,
+    kStageRecord = 70,
+    kStageComplete = 99,
+};

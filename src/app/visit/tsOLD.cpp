@@ -1,0 +1,37 @@
+#include "tsOLD.h"
+
+#include "uikit.h"
+
+using namespace UiKit;
+
+TOutsideLabPage::TOutsideLabPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("tsOLD");
+
+    gbxINREnter = Group(this, "gbxINREnter", "Outside Lab", 8, 4, 420, 240);
+    Label(gbxINREnter, "lblNewInr", "INR:", 10, 24, 110);
+    edtNewInr = Edit(gbxINREnter, "edtNewInr", 130, 21, 70);
+    Label(gbxINREnter, "lblDtpINR", "Date Drawn:", 10, 52, 110);
+    dtpINR = DatePicker(gbxINREnter, "dtpINR", 130, 49, 110);
+    Label(gbxINREnter, "lblLoc", "Location:", 10, 80, 110);
+    edtLoc = Edit(gbxINREnter, "edtLoc", 130, 77, 270);
+    Label(gbxINREnter, "lblLPhone", "Lab Phone:", 10, 108, 110);
+    edtLPhone = Edit(gbxINREnter, "edtLPhone", 130, 105, 120);
+    Label(gbxINREnter, "lblLFax", "Lab Fax:", 10, 136, 110);
+    edtLFax = Edit(gbxINREnter, "edtLFax", 130, 133, 120);
+    Label(gbxINREnter, "lblNewHCT", "HCT:", 10, 164, 110);
+    edtNewHCT = Edit(gbxINREnter, "edtNewHCT", 130, 161, 70);
+    Label(gbxINREnter, "lblDtpLAB", "Standing Order Exp:", 10, 192, 118);
+    dtpLAB = DatePicker(gbxINREnter, "dtpLAB", 130, 189, 110);
+
+    pnlFee = Named(new QFrame(this), "pnlFee", 436, 4, 160, 130);
+    pnlFee->setFrameShape(QFrame::StyledPanel);
+    Label(pnlFee, "lblFee", "Fee Basis:", 8, 6, 140);
+    rbFeeNo = Radio(pnlFee, "rbFeeNo", "No", 8, 26, 140);
+    rbFeePrimary = Radio(pnlFee, "rbFeePrimary", "Primary", 8, 46, 140);
+    rbFeeSecondary = Radio(pnlFee, "rbFeeSecondary", "Secondary", 8, 66, 140);
+    lblExp = Label(pnlFee, "lblExp", "Expiration Date:", 8, 86, 140);
+    dtpExp = DatePicker(pnlFee, "dtpExp", 8, 102, 110);
+    lblExp->hide();
+    dtpExp->hide();
+}
