@@ -1,12 +1,12 @@
 #include "qvcombobox.h"
 
 #include "exceptions.h"
+#include "itemtip.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMetaMethod>
 #include <QToolButton>
-#include <QToolTip>
 
 TQVComboEdit::TQVComboEdit(TQVComboBox* combo) : QLineEdit(combo), m_combo(combo) {}
 
@@ -72,6 +72,12 @@ TQVComboBox::TQVComboBox(QWidget* parent, TQVComboStyle style)
     resize(121, 97);
     SetStyle(style);
 }
+
+namespace {
+void HideItemTip() {
+    if (TItemTip* tip = TItemTip::Instance()) tip->HideTip();
+}
+} // namespace
 
 TQVComboBox::~TQVComboBox() {
     if (m_dropped) qApp->removeEventFilter(this);
@@ -150,7 +156,7 @@ void TQVComboBox::SetText(const QString& text) {
 void TQVComboBox::SelectIndex(int index) {
     if (index >= m_list->count()) index = -1;
     m_list->SetItemIndex(index);
-    QToolTip::hideText();
+    HideItemTip();
     const QString text = index >= 0 ? m_list->DisplayText(index) : QString();
     SetEditText(text);
     m_edit->selectAll();
@@ -194,7 +200,7 @@ void TQVComboBox::RunSearch() {
 }
 
 bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
-    QToolTip::hideText();
+    HideItemTip();
     switch (event->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -320,7 +326,7 @@ void TQVComboBox::SetDroppedDown(bool dropped) {
         m_dropped = false;
         qApp->removeEventFilter(this);
         emit OnDropDownClose();
-        QToolTip::hideText();
+        HideItemTip();
         m_panel->hide();
     }
 }

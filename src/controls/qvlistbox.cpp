@@ -1,6 +1,7 @@
 #include "qvlistbox.h"
 
 #include "columns.h"
+#include "itemtip.h"
 #include "pieces.h"
 
 #include <QApplication>
@@ -8,7 +9,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QToolTip>
 
 // Draws the displayed texts at the list's tab stops.
 class TQVListDelegate : public QStyledItemDelegate {
@@ -72,7 +72,14 @@ TQVListBox::TQVListBox(QWidget* parent) : QListWidget(parent) {
     setItemDelegate(new TQVListDelegate(this));
     m_itemTipColor = palette().color(QPalette::Base);
     m_strings.SetObserver(this);
-    connect(this, &QListWidget::itemSelectionChanged, this, &TQVListBox::CheckChange);
+    TItemTip::ListCreated();
+    viewport()->setMouseTracking(true);
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        TItemTip* tip = TItemTip::Instance();
+        if (tip && tip->List() == this) // redrawn in the selection's colours
+            tip->ShowFor(this, tip->Index());
+        CheckChange();
+    });
     connect(this, &QListWidget::currentRowChanged, this, &TQVListBox::CheckChange);
 }
 
@@ -137,7 +144,7 @@ int TQVListBox::ItemIndex() const {
 }
 
 void TQVListBox::SetItemIndex(int index) {
-    QToolTip::hideText();
+    HideItemTip();
     if (index < 0 || index >= count()) {
         m_rebuilding = true;
         clearSelection();
@@ -160,30 +167,56 @@ int TQVListBox::SelectByFirstPiece(const QString& id) {
     return -1;
 }
 
-QString TQVListBox::ItemTipText(int index) const {
-    const QString text = m_strings.Display(index);
-    if (text.startsWith(QLatin1String("__"))) return QStringLiteral(" ");
-    return QString(text).replace(QLatin1Char('\t'), QLatin1String("    "));
+void TQVListBox::HideItemTip() {
+    TItemTip* tip = TItemTip::Instance();
+    if (tip && tip->List() == this) tip->HideTip();
+}
+
+void TQVListBox::TipItemAt(const QPoint& pos) {
+    TItemTip* tip = TItemTip::Instance();
+    if (!tip) return;
+    QListWidgetItem* it = itemAt(pos);
+    if (!m_itemTipEnable || !it || QGuiApplication::applicationState() != Qt::ApplicationActive) {
+        HideItemTip();
+        return;
+    }
+    if (tip->List() != this || tip->Index() != row(it)) tip->ShowFor(this, row(it));
 }
 
 bool TQVListBox::viewportEvent(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        QListWidgetItem* it = itemAt(help->pos());
-        if (!m_itemTipEnable || !it) {
-            QToolTip::hideText();
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        // With a hint of its own, the list tips its items only once the hint would show.
+        if (toolTip().isEmpty()) TipItemAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        break;
+    case QEvent::ToolTip:
+        if (!toolTip().isEmpty()) {
+            TipItemAt(static_cast<QHelpEvent*>(event)->pos());
             return true;
         }
-        QToolTip::showText(help->globalPos(), ItemTipText(row(it)), viewport(), visualItemRect(it));
-        return true;
+        break;
+    case QEvent::Leave:
+        HideItemTip();
+        break;
+    default:
+        break;
     }
-    if (event->type() == QEvent::Leave) QToolTip::hideText();
     return QListWidget::viewportEvent(event);
 }
 
 void TQVListBox::keyPressEvent(QKeyEvent* event) {
-    QToolTip::hideText();
+    HideItemTip();
     QListWidget::keyPressEvent(event);
+}
+
+void TQVListBox::hideEvent(QHideEvent* event) {
+    HideItemTip();
+    QListWidget::hideEvent(event);
+}
+
+void TQVListBox::scrollContentsBy(int dx, int dy) {
+    HideItemTip();
+    QListWidget::scrollContentsBy(dx, dy);
 }
 
 void TQVListBox::changeEvent(QEvent* event) {

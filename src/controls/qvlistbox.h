@@ -54,9 +54,6 @@ public:
     // unchanged) when there is none.
     int SelectByFirstPiece(const QString& id);
 
-    // The text the item tip shows for an item.
-    QString ItemTipText(int index) const;
-
 signals:
     // The selected index differs from the last one seen (click, code, items added or removed).
     void OnChange();
@@ -66,6 +63,8 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
 
 private:
     friend class TQVListDelegate;
@@ -74,6 +73,8 @@ private:
     void ItemsReset() override;
     void CheckChange();
     void ApplyTranslator();
+    void HideItemTip();
+    void TipItemAt(const QPoint& pos);
 
     TQVStrings m_strings;
     QString m_pieces;

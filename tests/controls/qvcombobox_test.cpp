@@ -268,3 +268,27 @@ TEST(TQVComboBox, AutoSelectOnEntering) {
     f.combo->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(f.combo->Edit()->selectedText(), "DVT");
 }
+
+TEST(TQVComboBox, DropDownClosesOnLeavingMovingAndOutsideClicks) {
+    ComboFixture f;
+    f.combo->SetItems(kPillStrengths);
+    f.dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f.dialog));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"leaving", [&] { f.ok->setFocus(Qt::TabFocusReason); }},
+        {"moved", [&] { f.combo->move(f.combo->pos() + QPoint(1, 0)); }},
+        {"resized", [&] { f.combo->resize(f.combo->width() + 1, f.combo->height()); }},
+        {"click elsewhere", [&] { QTest::mousePress(f.cancel, Qt::LeftButton); }},
+    };
+    for (const Case& c : cases) {
+        f.combo->Edit()->setFocus();
+        QTest::keyClick(f.combo->Edit(), Qt::Key_F4);
+        ASSERT_TRUE(f.combo->DroppedDown()) << c.name;
+        c.act();
+        EXPECT_FALSE(f.combo->DroppedDown()) << c.name;
+        EXPECT_FALSE(f.combo->ListBox()->window()->isVisible()) << c.name;
+    }
+}

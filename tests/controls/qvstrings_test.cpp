@@ -1,9 +1,13 @@
 #include "columns.h"
 #include "exceptions.h"
+#include "itemtip.h"
 #include "qvlistbox.h"
 #include "qvstrings.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(TQVTranslator, ShowsChosenPiecesWithTrailingSeparatorsRemoved) {
@@ -106,13 +110,60 @@ TEST(TQVListBox, SelectByFirstPieceAndOnChange) {
     EXPECT_EQ(changes.count(), 4);
 }
 
-TEST(TQVListBox, CaptionIsTheAccessibleNameAndTipsShowTheWholeText) {
+TEST(TQVListBox, CaptionIsTheAccessibleName) {
     TQVListBox list;
     list.SetCaption("Choose a Patient whose Kalvera Record is locked.");
     EXPECT_EQ(list.accessibleName(), "Choose a Patient whose Kalvera Record is locked.");
-    list.SetItems({"__separator", "plain"});
-    EXPECT_EQ(list.ItemTipText(0), " ");
-    EXPECT_EQ(list.ItemTipText(1), "plain");
+}
+
+namespace {
+void HoverItem(TQVListBox* list, int row) {
+    const QPointF at = list->visualItemRect(list->item(row)).center();
+    QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton, {},
+                     {});
+    QApplication::sendEvent(list->viewport(), &move);
+}
+} // namespace
+
+TEST(TItemTip, ShowsTheHoveredItemUntilAKeyOrASelectionByCode) {
+    QWidget window;
+    auto* list = new TQVListBox(&window);
+    list->setGeometry(10, 10, 120, 100);
+    list->SetPieces("2,3");
+    list->SetTabPositions("5,45");
+    list->SetItemTipColor(Qt::yellow);
+    list->SetItems({"1^__^", "2^A RATHER LONG NAME^4321"});
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TItemTip* tip = TItemTip::Instance();
+    ASSERT_TRUE(tip);
+
+    HoverItem(list, 1);
+    ASSERT_TRUE(tip->isVisible());
+    EXPECT_EQ(tip->Text(), "A RATHER LONG NAME\t4321");
+    EXPECT_EQ(tip->Background(), QColor(Qt::yellow));
+    const QRect item = list->visualItemRect(list->item(1));
+    EXPECT_EQ(tip->pos(), list->viewport()->mapToGlobal(item.topLeft()));
+    EXPECT_EQ(tip->height(), item.height());
+    const int avg = QVColumns::AverageCharWidth(list->fontMetrics());
+    EXPECT_GT(tip->width(), 45 * avg); // wider than the list: the text needs it
+
+    HoverItem(list, 0);
+    EXPECT_EQ(tip->Text(), " ");
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_FALSE(tip->isVisible());
+
+    HoverItem(list, 1);
+    list->SetItemIndex(1);
+    EXPECT_FALSE(tip->isVisible());
+    HoverItem(list, 1);
+    EXPECT_EQ(tip->Background(), list->palette().color(QPalette::Highlight));
+
+    QTest::keyClick(list, Qt::Key_Home);
+    list->SetItemTipEnable(false);
+    HoverItem(list, 1);
+    EXPECT_FALSE(tip->isVisible());
 }
 
 TEST(QVColumns, AverageCharacterWidth) {
