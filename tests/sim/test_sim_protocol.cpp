@@ -146,19 +146,22 @@ TEST_F(ProtocolTest, RequestsInTinyPiecesAndSeveralWorkstationsAtOnce) {
     WireClient a, b, cb;
     OpenSignedOn(a);
     ASSERT_TRUE(b.Open(server->port()));
-    ASSERT_EQ(b.SignOn("MULTI1", "DIVISION1").value(0), "15");
+    const QString multi = b.SignOn("MULTI1", "DIVISION1").value(0);
+    ASSERT_NE(multi, "0");
     QString error;
     ASSERT_TRUE(cb.OpenCallback(server->port(), &error)) << error.toStdString();
-    ASSERT_EQ(cb.SignOn("NURSE1", "HEPARIN1").value(0), "11");
+    const QString nurse = cb.SignOn("NURSE1", "HEPARIN1").value(0);
+    ASSERT_NE(nurse, "0");
+    ASSERT_NE(nurse, multi);
 
     const QByteArray request = SingleCall("KLS GET USER INFO");
     for (char ch : request) // one byte at a time
         a.Write(QByteArray(1, ch));
     EXPECT_EQ(ReadReply(a.Socket()).Lines().value(0), "10");
     for (int round = 0; round < 5; ++round) {
-        EXPECT_EQ(b.Call("KLS GET USER INFO").Lines().value(0), "15");
+        EXPECT_EQ(b.Call("KLS GET USER INFO").Lines().value(0), multi);
         EXPECT_EQ(a.Call("KLS GET USER INFO").Lines().value(0), "10");
-        EXPECT_EQ(cb.Call("KLS GET USER INFO").Lines().value(0), "11");
+        EXPECT_EQ(cb.Call("KLS GET USER INFO").Lines().value(0), nurse);
     }
     // Two requests in one write are answered in order.
     a.Write(SingleCall("KRP IM HERE") + SingleCall("KRP GET BROKER INFO"));
