@@ -126,6 +126,10 @@ QString CallUsage() {
         "  KALVERA_DIVISION                 division code to sign on to (default: the server's\n"
         "                                   default division)\n"
         "\n"
+        "Other environment:\n"
+        "  KALVERA_SETTINGS_DIR             folder for the connection settings instead of the\n"
+        "                                   system's and the user's (system/ and user/ in it)\n"
+        "\n"
         "Exit status: 0 success; 1 the connection, sign-on, context or call failed (the reason\n"
         "is printed to standard error); 2 the command line is wrong.\n");
 }

@@ -7,6 +7,7 @@
 #include "signon.h"
 
 #include <QCoreApplication>
+#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 #include <csignal>
@@ -91,6 +92,11 @@ QString Env(const char* name) { return qEnvironmentVariable(name); }
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvera-call"));
+    const QString settingsDir = Env("KALVERA_SETTINGS_DIR");
+    if (!settingsDir.isEmpty()) {
+        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settingsDir + "/system");
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir + "/user");
+    }
 
     const TCallCommand command = ParseCallCommand(QCoreApplication::arguments().mid(1));
     if (command.help) {
