@@ -66,6 +66,12 @@ public:
     void SetTabPositions(const QString& p) { m_list->SetTabPositions(p); }
     bool Sorted() const { return m_list->Sorted(); }
     void SetSorted(bool s) { m_list->SetSorted(s); }
+    bool TabPosInPixels() const { return m_list->TabPosInPixels(); }
+    void SetTabPosInPixels(bool p) { m_list->SetTabPosInPixels(p); }
+    int ItemHeight() const { return m_list->ItemHeight(); }
+    void SetItemHeight(int h) { m_list->SetItemHeight(h); }
+    QColor ItemTipColor() const { return m_list->ItemTipColor(); }
+    void SetItemTipColor(const QColor& c) { m_list->SetItemTipColor(c); }
     bool ItemTipEnable() const { return m_list->ItemTipEnable(); }
     void SetItemTipEnable(bool e) { m_list->SetItemTipEnable(e); }
     QString Caption() const { return m_list->Caption(); }
