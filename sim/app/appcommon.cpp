@@ -39,11 +39,14 @@ QMap<QString, QString> ListArg(const Request& req, int i) {
 QStringList ListValues(const Request& req, int i) {
     QStringList out;
     if (i < 0 || i >= req.params.size()) return out;
-    for (const auto& entry : req.params.at(i).list) out << CleanValue(entry.second);
+    for (const auto& entry : req.params.at(i).list)
+        out << CleanValue(entry.second);
     return out;
 }
 
-QString DateText(const QDate& d) { return d.isValid() ? d.toString("MM/dd/yy") : QString(); }
+QString DateText(const QDate& d) {
+    return d.isValid() ? d.toString("MM/dd/yy") : QString();
+}
 
 QDate ReadDate(const QString& text) {
     QString t = text.trimmed();
@@ -61,22 +64,35 @@ QDate RequireDate(const QString& text, const QString& field) {
     return d;
 }
 
-QString Iso(const QDate& d) { return d.toString(Qt::ISODate); }
-QDate FromIso(const QString& text) { return QDate::fromString(text, Qt::ISODate); }
-int AxisPosition(const QDate& d) { return int(QDate(1900, 1, 1).daysTo(d)); }
-QDate Today() { return Dates::Today(); }
+QString Iso(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
+QDate FromIso(const QString& text) {
+    return QDate::fromString(text, Qt::ISODate);
+}
+int AxisPosition(const QDate& d) {
+    return int(QDate(1900, 1, 1).daysTo(d));
+}
+QDate Today() {
+    return Dates::Today();
+}
 
 QString SiteSetting(Store& store, const QString& key, const QString& fallback) {
     return settings::Get(store, key, fallback);
 }
 
-void Fail(const QString& text) { throw ServerError{text}; }
+void Fail(const QString& text) {
+    throw ServerError{text};
+}
 
-QString ClinicKey(const QString& clinicId) { return GetPiece(clinicId, ';', 1).trimmed(); }
+QString ClinicKey(const QString& clinicId) {
+    return GetPiece(clinicId, ';', 1).trimmed();
+}
 
 QStringList HeaderPieces(const QString& header) {
     QStringList pieces = header.split('^');
-    while (pieces.size() < 21) pieces << QString();
+    while (pieces.size() < 21)
+        pieces << QString();
     return pieces;
 }
 
@@ -91,8 +107,8 @@ bool RecordExists(Store& store, const QString& dfn) {
 void EnsureRecord(Store& store, const QString& dfn) {
     if (!PatientExists(store, dfn)) Fail("Unknown patient: " + dfn);
     if (RecordExists(store, dfn)) return;
-    QString clinic = ClinicKey(
-        store.Scalar("SELECT clinic_id FROM patients WHERE dfn = ?", {dfn}).toString());
+    QString clinic =
+        ClinicKey(store.Scalar("SELECT clinic_id FROM patients WHERE dfn = ?", {dfn}).toString());
     store.Exec("INSERT INTO records(dfn, header, clinic, created) VALUES (?, ?, ?, ?)",
                {dfn, dfn, clinic, Iso(Today())});
 }
@@ -101,7 +117,9 @@ QString PatientName(Store& store, const QString& dfn) {
     return store.Scalar("SELECT name FROM patients WHERE dfn = ?", {dfn}).toString();
 }
 
-QString Duz(const CallEnv& env) { return env.session.duz; }
+QString Duz(const CallEnv& env) {
+    return env.session.duz;
+}
 
 QString ReportFolder(Store& store) {
     QString folder = SiteSetting(store, "reports.folder", QStringLiteral(KAL_SIM_REPORT_DIR));

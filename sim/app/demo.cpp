@@ -21,7 +21,9 @@ const QString kClinic2 = "2;WARFARIN CLINIC NORTH";
 const QString kKovan = "KovanMC";
 const QString kOutsideLab = "Valley Lab|(555) 555-0300|(555) 555-0301";
 
-QDate Day(int offset) { return app::Today().addDays(offset); }
+QDate Day(int offset) {
+    return app::Today().addDays(offset);
+}
 
 void AddClinics(Store& s) {
     auto add = [&](const QString& id, int seq, const QStringList& l1, const QStringList& l2,
@@ -51,10 +53,14 @@ void AddClinics(Store& s) {
          "Encounter for Therapeutic Drug Monitoring (V58.83)"});
 
     const QList<QPair<QString, QString>> indications = {
-        {"A Fib", "427.31"},        {"A Flutter", "427.32"},
-        {"CVA", "434.91"},          {"DVT", "453.40"},
-        {"Hypercoag state", "289.81"}, {"PE", "415.19"},
-        {"TIA", "435.9"},           {"Valve-tissue", "V42.2"},
+        {"A Fib", "427.31"},
+        {"A Flutter", "427.32"},
+        {"CVA", "434.91"},
+        {"DVT", "453.40"},
+        {"Hypercoag state", "289.81"},
+        {"PE", "415.19"},
+        {"TIA", "435.9"},
+        {"Valve-tissue", "V42.2"},
         {"Valve-Mech", "V43.3"},
         {"Encounter for Therapeutic Drug Monitoring (V58.83)", "V58.83"}};
     int seq = 1;
@@ -93,14 +99,13 @@ void AddPatient(Store& s, const PatientSpec& p) {
 // The 20 header pieces of a record.
 struct Header {
     QString goal = "2.0-3.0", indication = "A Fib=427.31", next, start, stop = "Indefinite",
-            duration = "indefinite", agreement = "Y", orientation, complexity = "0",
-            machine = "2", amMeds = "0", fee = "0", feeExpiry, provider = "10", orderExpiry,
-            reminderDate;
+            duration = "indefinite", agreement = "Y", orientation, complexity = "0", machine = "2",
+            amMeds = "0", fee = "0", feeExpiry, provider = "10", orderExpiry, reminderDate;
     QString Line(const QString& dfn) const {
-        return QStringList{dfn,        goal,      indication, next,        start,
-                           stop,       duration,  agreement,  orientation, complexity,
-                           machine,    amMeds,    "",         fee,         feeExpiry,
-                           provider,   orderExpiry, reminderDate, "0",      "0"}
+        return QStringList{dfn,      goal,        indication,   next,        start,
+                           stop,     duration,    agreement,    orientation, complexity,
+                           machine,  amMeds,      "",           fee,         feeExpiry,
+                           provider, orderExpiry, reminderDate, "0",         "0"}
             .join('^');
     }
 };
@@ -120,19 +125,19 @@ void AddRecord(Store& s, const QString& dfn, const Header& h, const QString& cli
 struct Visit {
     QDate date;
     QString inr, location = kKovan, ps = "5", twd = "32.5", daily = "5|5|5|5|5|5|2.5", notice,
-                 author = "10", indication = "A Fib", goal = "2.0-3.0", kind = "0",
-                 state = "SAVE";
+                 author = "10", indication = "A Fib", goal = "2.0-3.0", kind = "0", state = "SAVE";
     QStringList comments, complications;
     int complex = 0, code = 0;
 };
 
 qint64 AddVisit(Store& s, const QString& dfn, const QString& clinic, const Visit& v) {
-    s.Exec("INSERT INTO entries(dfn, entry_date, inr, location, pill_strength, twd, daily, "
-           "notice, author, indication, goal, visit_kind, state, complex, clinic, "
-           "complication_code, filed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           {dfn, Iso(v.date), v.inr, v.location, v.ps, v.twd, v.daily, v.notice, v.author,
-            v.indication, v.goal, v.kind, v.state, v.complex, app::ClinicKey(clinic), v.code,
-            QDateTime(v.date, QTime(10, 0)).toString(Qt::ISODate)});
+    s.Exec(
+        "INSERT INTO entries(dfn, entry_date, inr, location, pill_strength, twd, daily, "
+        "notice, author, indication, goal, visit_kind, state, complex, clinic, "
+        "complication_code, filed_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {dfn, Iso(v.date), v.inr, v.location, v.ps, v.twd, v.daily, v.notice, v.author,
+         v.indication, v.goal, v.kind, v.state, v.complex, app::ClinicKey(clinic), v.code,
+         QDateTime(v.date, QTime(10, 0)).toString(Qt::ISODate)});
     qint64 id = s.Scalar("SELECT last_insert_rowid()").toLongLong();
     auto lines = [&](const QString& kind, const QStringList& texts) {
         for (int i = 0; i < texts.size(); ++i)
@@ -148,8 +153,8 @@ qint64 AddVisit(Store& s, const QString& dfn, const QString& clinic, const Visit
     return id;
 }
 
-void AddLab(Store& s, const QString& dfn, const QString& test, const QString& value,
-            const QDate& d, const QString& name) {
+void AddLab(Store& s, const QString& dfn, const QString& test, const QString& value, const QDate& d,
+            const QString& name) {
     s.Exec("INSERT INTO labs(dfn, test, value, taken, test_name) VALUES (?, ?, ?, ?, ?)",
            {dfn, test, value, Iso(d), name});
 }
@@ -244,13 +249,29 @@ void AddShortHistory(Store& s, const QString& dfn, const QString& clinic, int fi
 }
 
 void AddPatients(Store& s) {
-    AddPatient(s, {"100", "ANDERSON,MARY ELLEN", "F", QDate(1948, 3, 14), "666123456", kClinic1,
-                   {"1421 Alder Street", "Apt 3B", "", "Kovan", "WA", "98001"}, "0", "",
-                   "(555) 555-0142", "(555) 555-0143"});
+    AddPatient(s, {"100",
+                   "ANDERSON,MARY ELLEN",
+                   "F",
+                   QDate(1948, 3, 14),
+                   "666123456",
+                   kClinic1,
+                   {"1421 Alder Street", "Apt 3B", "", "Kovan", "WA", "98001"},
+                   "0",
+                   "",
+                   "(555) 555-0142",
+                   "(555) 555-0143"});
     AddAnderson(s);
 
-    AddPatient(s, {"101", "BROWN,THOMAS", "M", QDate(1955, 7, 2), "666234567", kClinic1,
-                   {"77 Birch Lane", "", "", "Kovan", "WA", "98002"}, "0", "", "(555) 555-0177",
+    AddPatient(s, {"101",
+                   "BROWN,THOMAS",
+                   "M",
+                   QDate(1955, 7, 2),
+                   "666234567",
+                   kClinic1,
+                   {"77 Birch Lane", "", "", "Kovan", "WA", "98002"},
+                   "0",
+                   "",
+                   "(555) 555-0177",
                    ""});
     AddLab(s, "101", "INR", "1.1", Day(-3), "PT/INR");
     AddLab(s, "101", "HGB", "13.2", Day(-3), "HEMOGLOBIN");
@@ -261,8 +282,16 @@ void AddPatients(Store& s) {
            "'ANTICOAGULATION', 'INR monitoring after discharge')",
            {Iso(Day(-2))});
 
-    AddPatient(s, {"102", "CLARK,SUSAN", "F", QDate(1962, 11, 23), "666345678", kClinic2,
-                   {"5 Cedar Court", "", "", "Kovan", "WA", "98005"}, "0", "", "(555) 555-0155",
+    AddPatient(s, {"102",
+                   "CLARK,SUSAN",
+                   "F",
+                   QDate(1962, 11, 23),
+                   "666345678",
+                   kClinic2,
+                   {"5 Cedar Court", "", "", "Kovan", "WA", "98005"},
+                   "0",
+                   "",
+                   "(555) 555-0155",
                    "(555) 555-0156"});
     AddShortHistory(s, "102", kClinic2, -180, 8, 21, "11");
     {
@@ -291,9 +320,17 @@ void AddPatients(Store& s) {
         AddLab(s, "102", "INR", "2.8", Day(0), "PT/INR");
     }
 
-    AddPatient(s, {"103", "DAVIS,ROBERT", "M", QDate(1940, 1, 9), "666456789", kClinic1,
-                   {"310 Dogwood Drive", "", "", "Kovan", "WA", "98003"}, "0", "",
-                   "(555) 555-0110", ""});
+    AddPatient(s, {"103",
+                   "DAVIS,ROBERT",
+                   "M",
+                   QDate(1940, 1, 9),
+                   "666456789",
+                   kClinic1,
+                   {"310 Dogwood Drive", "", "", "Kovan", "WA", "98003"},
+                   "0",
+                   "",
+                   "(555) 555-0110",
+                   ""});
     AddShortHistory(s, "103", kClinic1, -400, 10, 28, "10");
     {
         Header h;
@@ -305,8 +342,16 @@ void AddPatients(Store& s) {
         AddRecord(s, "103", h, kClinic1);
     }
 
-    AddPatient(s, {"104", "EVANS,LINDA", "F", QDate(1958, 5, 30), "666567890", kClinic1,
-                   {"9 Elm Street", "", "", "Kovan", "WA", "98001"}, "0", "", "(555) 555-0104",
+    AddPatient(s, {"104",
+                   "EVANS,LINDA",
+                   "F",
+                   QDate(1958, 5, 30),
+                   "666567890",
+                   kClinic1,
+                   {"9 Elm Street", "", "", "Kovan", "WA", "98001"},
+                   "0",
+                   "",
+                   "(555) 555-0104",
                    ""});
     AddShortHistory(s, "104", kClinic1, -120, 6, 21, "10");
     {
@@ -320,9 +365,17 @@ void AddPatients(Store& s) {
     s.Exec("INSERT INTO locks(dfn, duz, since) VALUES ('104', '11', ?)",
            {QDateTime(Day(0), QTime(8, 5)).toString(Qt::ISODate)});
 
-    AddPatient(s, {"105", "FOSTER,JAMES", "M", QDate(1950, 9, 17), "666678901", kClinic2,
-                   {"c/o Sunrise Motel", "Room 12", "400 Highway 9", "Kovan", "WA", "98007"}, "1",
-                   ".121", "(555) 555-0105", ""});
+    AddPatient(s, {"105",
+                   "FOSTER,JAMES",
+                   "M",
+                   QDate(1950, 9, 17),
+                   "666678901",
+                   kClinic2,
+                   {"c/o Sunrise Motel", "Room 12", "400 Highway 9", "Kovan", "WA", "98007"},
+                   "1",
+                   ".121",
+                   "(555) 555-0105",
+                   ""});
     AddShortHistory(s, "105", kClinic2, -200, 6, 28, "11");
     {
         Header h;
@@ -337,8 +390,16 @@ void AddPatients(Store& s) {
         AddRecord(s, "105", h, kClinic2, {}, {"Unstable housing"});
     }
 
-    AddPatient(s, {"106", "GARCIA,MARIA", "F", QDate(1966, 2, 11), "666789012", kClinic1,
-                   {"62 Fir Road", "", "", "Kovan", "WA", "98004"}, "0", "", "(555) 555-0106",
+    AddPatient(s, {"106",
+                   "GARCIA,MARIA",
+                   "F",
+                   QDate(1966, 2, 11),
+                   "666789012",
+                   kClinic1,
+                   {"62 Fir Road", "", "", "Kovan", "WA", "98004"},
+                   "0",
+                   "",
+                   "(555) 555-0106",
                    "(555) 555-0107"});
     AddShortHistory(s, "106", kClinic1, -90, 5, 21, "10");
     {
@@ -349,8 +410,8 @@ void AddPatients(Store& s) {
         h.indication = "Valve-Mech=V43.3";
         h.goal = "2.5-3.5";
         h.reminderDate = DateText(Day(-1));
-        AddRecord(s, "106", h, kClinic1, {}, {}, {}, {"Check CBC results from hematology",
-                                                     "Ask about upcoming dental work"});
+        AddRecord(s, "106", h, kClinic1, {}, {}, {},
+                  {"Check CBC results from hematology", "Ask about upcoming dental work"});
     }
 }
 
@@ -481,8 +542,9 @@ void AddScalePatients(Store& store, int n) {
         auto run = [](QSqlQuery& q) {
             if (!q.exec()) throw StoreError(q.lastError().text().toStdString());
         };
-        int first = store.Scalar("SELECT coalesce(max(CAST(dfn AS INTEGER)), 999) + 1 FROM "
-                                 "patients WHERE CAST(dfn AS INTEGER) >= 1000")
+        int first = store
+                        .Scalar("SELECT coalesce(max(CAST(dfn AS INTEGER)), 999) + 1 FROM "
+                                "patients WHERE CAST(dfn AS INTEGER) >= 1000")
                         .toInt();
         const int visits = 500, inrsPerVisit = 4;
         const QDate today = app::Today();

@@ -39,16 +39,30 @@ QStringList ReadLines(Store& store, qint64 id, const QString& kind) {
     QSqlQuery q = store.Exec("SELECT text FROM entry_lines WHERE entry_id = ? AND kind = ? "
                              "ORDER BY seq",
                              {id, kind});
-    while (q.next()) out << q.value(0).toString();
+    while (q.next())
+        out << q.value(0).toString();
     return out;
 }
 
 qint64 SaveEntry(Store& store, const QString& dfn, const Entry& e) {
-    QVariantList values = {dfn,          Iso(e.date),  e.inr,         e.location,
-                           e.pillStrength, e.twd,      e.daily,       e.notice,
-                           e.extra,      e.author,     e.indication,  e.goal,
-                           e.visitKind,  e.state,      e.complex,     e.clinic,
-                           e.complicationCode, Dates::Now().toString(Qt::ISODate)};
+    QVariantList values = {dfn,
+                           Iso(e.date),
+                           e.inr,
+                           e.location,
+                           e.pillStrength,
+                           e.twd,
+                           e.daily,
+                           e.notice,
+                           e.extra,
+                           e.author,
+                           e.indication,
+                           e.goal,
+                           e.visitKind,
+                           e.state,
+                           e.complex,
+                           e.clinic,
+                           e.complicationCode,
+                           Dates::Now().toString(Qt::ISODate)};
     if (e.id == 0) {
         store.Exec("INSERT INTO entries(dfn, entry_date, inr, location, pill_strength, twd, "
                    "daily, notice, extra, author, indication, goal, visit_kind, state, complex, "
@@ -106,7 +120,8 @@ QStringList Flowsheet(CallEnv& env, const Request& req) {
         QStringList row = {QString::number(c.size()) + "," + QString::number(k.size()) + "|" +
                                DateText(FromIso(q.value(1).toString())),
                            QString::number(id)};
-        for (int i = 2; i <= 8; ++i) row << q.value(i).toString();
+        for (int i = 2; i <= 8; ++i)
+            row << q.value(i).toString();
         row << authors.value(author) << q.value(10).toString() << q.value(11).toString()
             << q.value(12).toString();
         out << row.join('^');
@@ -164,10 +179,12 @@ QStringList FileVisit(CallEnv& env, const Request& req) {
     const int n = items.value("5").trimmed().toInt(&ok);
     if (!ok || n < 0) Fail("Invalid comment count: '" + items.value("5") + "'");
     QStringList comments;
-    for (int i = 0; i < n; ++i) comments << items.value(QString::number(6 + i));
+    for (int i = 0; i < n; ++i)
+        comments << items.value(QString::number(6 + i));
     const int m = StrToIntDef(items.value(QString::number(6 + n)), 0);
     QStringList letters;
-    for (int i = 0; i < m; ++i) letters << items.value(QString::number(7 + n + i));
+    for (int i = 0; i < m; ++i)
+        letters << items.value(QString::number(7 + n + i));
 
     // A temporarily saved entry is the one resumed: it is replaced, keeping its complications.
     QVariant temp = env.store.Scalar("SELECT id, complication_code FROM entries WHERE dfn = ? "
@@ -216,7 +233,8 @@ QStringList EditEntry(CallEnv& env, const Request& req) {
     const int n = items.value("7").trimmed().toInt(&ok);
     if (!ok || n < 0) Fail("Invalid comment count: '" + items.value("7") + "'");
     QStringList comments;
-    for (int i = 0; i < n; ++i) comments << items.value(QString::number(8 + i));
+    for (int i = 0; i < n; ++i)
+        comments << items.value(QString::number(8 + i));
     WriteLines(env.store, entry, "C", comments);
     if (Arg(req, 1).trimmed() == "0") {
         WriteLines(env.store, entry, "K", {});
@@ -238,7 +256,8 @@ QStringList EditEntry(CallEnv& env, const Request& req) {
 // start-up still shows the schedule.
 QStringList FileComplication(CallEnv& env, const Request& req) {
     const QString dfn = Arg(req, 0).trimmed();
-    if (!RecordExists(env.store, dfn)) Fail("Patient " + dfn + " is not in the anticoagulation file");
+    if (!RecordExists(env.store, dfn))
+        Fail("Patient " + dfn + " is not in the anticoagulation file");
     const QString author = Arg(req, 1).trimmed().isEmpty() ? Duz(env) : Arg(req, 1).trimmed();
     bool ok = false;
     const int code = Arg(req, 2).trimmed().toInt(&ok);
@@ -257,10 +276,11 @@ QStringList FileComplication(CallEnv& env, const Request& req) {
         Entry e;
         e.date = Today();
         e.author = author;
-        QSqlQuery last = env.store.Exec("SELECT pill_strength, twd, daily, indication, goal, clinic "
-                                        "FROM entries WHERE dfn = ? AND deleted = 0 "
-                                        "ORDER BY entry_date DESC, id DESC LIMIT 1",
-                                        {dfn});
+        QSqlQuery last =
+            env.store.Exec("SELECT pill_strength, twd, daily, indication, goal, clinic "
+                           "FROM entries WHERE dfn = ? AND deleted = 0 "
+                           "ORDER BY entry_date DESC, id DESC LIMIT 1",
+                           {dfn});
         if (last.next()) {
             e.pillStrength = last.value(0).toString();
             e.twd = last.value(1).toString();

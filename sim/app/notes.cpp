@@ -20,8 +20,7 @@ bool EsigValid(Store& store, const QString& duz, const QString& code) {
 // The code as typed; a scrambled code is accepted too.
 QStringList SigCheck(CallEnv& env, const Request& req) {
     const QString code = Arg(req, 0);
-    bool ok = EsigValid(env.store, Duz(env), code) ||
-              EsigValid(env.store, Duz(env), Decrypt(code));
+    bool ok = EsigValid(env.store, Duz(env), code) || EsigValid(env.store, Duz(env), Decrypt(code));
     return {ok ? "1" : "0"};
 }
 

@@ -90,13 +90,14 @@ QStringList Address(CallEnv& env, const Request& req) {
                                  {Arg(req, 0)});
     if (!q.next()) return {};
     QStringList pieces;
-    for (int i = 0; i < 8; ++i) pieces << q.value(i).toString();
+    for (int i = 0; i < 8; ++i)
+        pieces << q.value(i).toString();
     return {pieces.join('^')};
 }
 
 QStringList Phones(CallEnv& env, const Request& req) {
-    QSqlQuery q = env.store.Exec("SELECT home_phone, work_phone FROM patients WHERE dfn = ?",
-                                 {Arg(req, 0)});
+    QSqlQuery q =
+        env.store.Exec("SELECT home_phone, work_phone FROM patients WHERE dfn = ?", {Arg(req, 0)});
     if (!q.next()) return {};
     return {q.value(0).toString() + "^" + q.value(1).toString()};
 }
@@ -115,9 +116,8 @@ QStringList OutsideInrs(CallEnv&, const Request& req) {
         QString value = parts.at(i).trimmed();
         QDate d = ReadDate(parts.at(i + 1));
         if (value.isEmpty() || !d.isValid()) continue;
-        bool seen = std::any_of(points.begin(), points.end(), [&](const Point& p) {
-            return p.date == d && p.value == value;
-        });
+        bool seen = std::any_of(points.begin(), points.end(),
+                                [&](const Point& p) { return p.date == d && p.value == value; });
         if (!seen) points.append({d, value, int(points.size())});
     }
     std::stable_sort(points.begin(), points.end(),
@@ -140,8 +140,9 @@ QStringList ServiceSummary(CallEnv& env, const Request& req) {
 }
 
 QStringList ServiceQuestions(CallEnv& env, const Request& req) {
-    QString text = env.store.Scalar("SELECT sc_questions FROM patients WHERE dfn = ?", {Arg(req, 0)})
-                       .toString();
+    QString text =
+        env.store.Scalar("SELECT sc_questions FROM patients WHERE dfn = ?", {Arg(req, 0)})
+            .toString();
     return {text.isEmpty() ? "0^0;0^0;0^0;0^0;0^0;0^0;0^0;0^0" : text};
 }
 
@@ -167,10 +168,10 @@ QStringList Order(CallEnv& env, const Request& req) {
         return {"0^" + users::Name(env.store, provider) + " may not sign orders"};
     QString draw = Arg(req, 4);
     if (!ReadDate(draw).isValid()) return {"0^Invalid draw date: " + draw};
-    env.store.Exec("INSERT INTO orders(dfn, provider, location, item, draw, placed_by, placed_at) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                   {dfn, provider, Arg(req, 2), item, draw, Duz(env),
-                    Dates::Now().toString(Qt::ISODate)});
+    env.store.Exec(
+        "INSERT INTO orders(dfn, provider, location, item, draw, placed_by, placed_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        {dfn, provider, Arg(req, 2), item, draw, Duz(env), Dates::Now().toString(Qt::ISODate)});
     QString id = env.store.Scalar("SELECT last_insert_rowid()").toString();
     return {"1^Order " + id + " placed"};
 }
@@ -193,8 +194,7 @@ QStringList CompleteConsult(CallEnv& env, const Request& req) {
     if (!env.store.Scalar("SELECT 1 FROM consults WHERE id = ? AND status = 'PENDING'", {id})
              .isValid())
         return {"0"};
-    if (!note.isEmpty() &&
-        !env.store.Scalar("SELECT 1 FROM notes WHERE ien = ?", {note}).isValid())
+    if (!note.isEmpty() && !env.store.Scalar("SELECT 1 FROM notes WHERE ien = ?", {note}).isValid())
         return {"0"};
     env.store.Exec("UPDATE consults SET status = 'COMPLETE', note = ?, completed_by = ? "
                    "WHERE id = ?",

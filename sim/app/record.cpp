@@ -54,7 +54,8 @@ QStringList HeaderUpdate(CallEnv& env, const Request& req) {
     if (dfn.isEmpty()) dfn = GetPiece(items.value("1"), '^', 1).trimmed();
     EnsureRecord(env.store, dfn);
     QStringList header = items.value("1").split('^');
-    while (header.size() < 20) header << QString();
+    while (header.size() < 20)
+        header << QString();
     header = header.mid(0, 20);
     header[0] = dfn;
     // Pieces 15 and 17 (fee basis and standing order expiry) are not part of the update:
@@ -74,8 +75,8 @@ QStringList HeaderUpdate(CallEnv& env, const Request& req) {
                    "reminder = ?, bridging = ?, bridging_comments = ?, "
                    "clinic = CASE WHEN ? = '' THEN clinic ELSE ? END WHERE dfn = ?",
                    {header.join('^'), items.value("2"), items.value("3"), items.value("4"),
-                    items.value("5"), items.value("6") == "1" ? "1" : "0", items.value("7"),
-                    clinic, clinic, dfn});
+                    items.value("5"), items.value("6") == "1" ? "1" : "0", items.value("7"), clinic,
+                    clinic, dfn});
     return {"1"};
 }
 
@@ -116,7 +117,8 @@ QStringList PatientEnter(CallEnv& env, const Request& req) {
 
 QStringList Remind(CallEnv& env, const Request& req) {
     QString dfn = Arg(req, 0).trimmed();
-    if (!RecordExists(env.store, dfn)) Fail("Patient " + dfn + " is not in the anticoagulation file");
+    if (!RecordExists(env.store, dfn))
+        Fail("Patient " + dfn + " is not in the anticoagulation file");
     QDate date = RequireDate(Arg(req, 1), "reminder date");
     QStringList header = HeaderPieces(
         env.store.Scalar("SELECT header FROM records WHERE dfn = ?", {dfn}).toString());
@@ -131,11 +133,12 @@ QStringList Remind(CallEnv& env, const Request& req) {
 // alone, since the client calls this on every completed visit with a future return date.
 QStringList Terase(CallEnv& env, const Request& req) {
     QString dfn = Arg(req, 0).trimmed(), clinicName = Arg(req, 1).trimmed();
-    QSqlQuery c = env.store.Exec("SELECT line1 FROM clinics WHERE upper(name) = upper(?)",
-                                 {clinicName});
+    QSqlQuery c =
+        env.store.Exec("SELECT line1 FROM clinics WHERE upper(name) = upper(?)", {clinicName});
     if (!c.next() || GetPiece(c.value(0).toString(), '^', 6).isEmpty())
         return {"0^Clinic '" + clinicName + "' has no discharge parameters defined."};
-    if (!RecordExists(env.store, dfn)) Fail("Patient " + dfn + " is not in the anticoagulation file");
+    if (!RecordExists(env.store, dfn))
+        Fail("Patient " + dfn + " is not in the anticoagulation file");
     QStringList header = HeaderPieces(
         env.store.Scalar("SELECT header FROM records WHERE dfn = ?", {dfn}).toString());
     if (header.at(9).trimmed() == "2") {

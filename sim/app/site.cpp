@@ -11,7 +11,8 @@ QStringList Clinics(CallEnv& env, const Request&) {
     if (SiteSetting(env.store, "clinics.configured", "1") == "0") return {"0"};
     QStringList rows;
     QSqlQuery q = env.store.Exec("SELECT name, id FROM clinics ORDER BY seq, name");
-    while (q.next()) rows << q.value(0).toString() + "^" + q.value(1).toString();
+    while (q.next())
+        rows << q.value(0).toString() + "^" + q.value(1).toString();
     if (rows.isEmpty()) return {"0"};
     return QStringList{QString::number(rows.size()) + "^clinics"} + rows;
 }
@@ -24,7 +25,8 @@ QStringList SiteParameters(CallEnv& env, const Request& req) {
                                  {id, ClinicKey(id), ClinicKey(id), id});
     if (id.isEmpty() || !q.next()) return {"0"};
     QStringList line3 = q.value(2).toString().split('^');
-    while (line3.size() < 10) line3 << QString();
+    while (line3.size() < 10)
+        line3 << QString();
     // The report folder is where this server's letter templates are.
     if (line3[7].isEmpty()) line3[7] = ReportFolder(env.store);
     return {q.value(0).toString(), q.value(1).toString(), line3.join('^')};
@@ -33,7 +35,8 @@ QStringList SiteParameters(CallEnv& env, const Request& req) {
 QStringList Indications(CallEnv& env, const Request&) {
     QStringList out;
     QSqlQuery q = env.store.Exec("SELECT text, code FROM indications ORDER BY seq");
-    while (q.next()) out << q.value(0).toString() + "^" + q.value(1).toString();
+    while (q.next())
+        out << q.value(0).toString() + "^" + q.value(1).toString();
     return out.isEmpty() ? QStringList{"0"} : out;
 }
 

@@ -14,7 +14,8 @@ namespace {
 // An INR text as a number: ">" and "<" signs dropped; false when it is no number.
 bool InrValue(const QString& text, double& v) {
     QString t = text.trimmed();
-    while (!t.isEmpty() && (t[0] == '>' || t[0] == '<' || t[0] == '=')) t.remove(0, 1);
+    while (!t.isEmpty() && (t[0] == '>' || t[0] == '<' || t[0] == '='))
+        t.remove(0, 1);
     return TryStrToFloat(t.trimmed(), v);
 }
 
@@ -39,8 +40,8 @@ int Days(const QString& text) {
 }
 
 QString RecordGoal(Store& store, const QString& dfn) {
-    return GetPiece(store.Scalar("SELECT header FROM records WHERE dfn = ?", {dfn}).toString(),
-                    '^', 2);
+    return GetPiece(store.Scalar("SELECT header FROM records WHERE dfn = ?", {dfn}).toString(), '^',
+                    2);
 }
 
 QStringList PercentInGoal(CallEnv& env, const Request& req) {
@@ -116,7 +117,9 @@ QStringList ClinicInGoal(CallEnv& env, const Request& req) {
     return out;
 }
 
-bool Inactive(const QString& header) { return GetPiece(header, '^', 10).trimmed() == "2"; }
+bool Inactive(const QString& header) {
+    return GetPiece(header, '^', 10).trimmed() == "2";
+}
 
 QStringList ClinicLoad(CallEnv& env, const Request& req) {
     const QString clinic = ClinicKey(Arg(req, 0));

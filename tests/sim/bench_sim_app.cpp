@@ -34,15 +34,16 @@ int main(int argc, char** argv) {
     session.context = kAnticoagContext;
     CallEnv env{store, session};
     const QList<QPair<QString, QStringList>> calls = {
-        {"QVZT INR", {"1000"}},          {"QVZT1 FLOWTT", {"1000"}},
-        {"QVZT1 ACDATA", {"1000"}},      {"QVZT1 PCGOAL", {"1000", "1"}},
-        {"QVZT2 SHOWRATE", {"1000"}},    {"QVZT2 ALLGOAL", {"30", "1"}},
-        {"QVZT2 PTAPPT", {"1"}},         {"QVZT2 NOACT", {"30", "1"}},
+        {"QVZT INR", {"1000"}},       {"QVZT1 FLOWTT", {"1000"}},
+        {"QVZT1 ACDATA", {"1000"}},   {"QVZT1 PCGOAL", {"1000", "1"}},
+        {"QVZT2 SHOWRATE", {"1000"}}, {"QVZT2 ALLGOAL", {"30", "1"}},
+        {"QVZT2 PTAPPT", {"1"}},      {"QVZT2 NOACT", {"30", "1"}},
     };
     for (const auto& [name, args] : calls) {
         Request req;
         req.name = name;
-        for (const QString& a : args) req.params.append(Param{ParamKind::Literal, a, {}});
+        for (const QString& a : args)
+            req.params.append(Param{ParamKind::Literal, a, {}});
         const Procedure* proc = FindProcedure(name);
         const int rounds = 5;
         int lines = 0;

@@ -23,10 +23,13 @@ namespace {
 const QDateTime kNow(QDate(2026, 12, 22), QTime(9, 0));
 
 // A literal argument, or a list when the text holds "=" pairs separated by "\n".
-Param Lit(const QString& v) { return Param{ParamKind::Literal, v, {}}; }
+Param Lit(const QString& v) {
+    return Param{ParamKind::Literal, v, {}};
+}
 Param List(const QStringList& values) {
     Param p{ParamKind::List, {}, {}};
-    for (int i = 0; i < values.size(); ++i) p.list.append({QString::number(i), values.at(i)});
+    for (int i = 0; i < values.size(); ++i)
+        p.list.append({QString::number(i), values.at(i)});
     return p;
 }
 Param Subscripted(const QList<QPair<QString, QString>>& entries) {
@@ -145,7 +148,11 @@ TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
         {"10", "QVZTSET GET", {"2;WARFARIN CLINIC NORTH"}, 0, 13, "0"},
         {"10", "QVZTSET GET", {"2;WARFARIN CLINIC NORTH"}, 1, 7, "2"},
         {"10", "QVZTSET GET", {"2;WARFARIN CLINIC NORTH"}, 2, 9, "V58.83"},
-        {"10", "QVZTSET GET", {"2;WARFARIN CLINIC NORTH"}, 2, 10,
+        {"10",
+         "QVZTSET GET",
+         {"2;WARFARIN CLINIC NORTH"},
+         2,
+         10,
          "Encounter for Therapeutic Drug Monitoring (V58.83)"},
         {"10", "QVZTSET GET", {"9;NO SUCH CLINIC"}, 0, 0, "0"},
         {"10", "QVZTSET INDICS", {}, 0, 0, "A Fib^427.31"},
@@ -156,7 +163,11 @@ TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
         {"10", "QVZT HCT", {"101"}, 0, 3, "HEMOGLOBIN"},
         {"10", "QVZT INR", {"100"}, 0, 0, "3.4^PT/INR^12/22/26^46376"},
         {"10", "QVZT INR", {"101"}, -1, 0, "1"},
-        {"10", "QVZT3 PTADR", {"105"}, 0, 0,
+        {"10",
+         "QVZT3 PTADR",
+         {"105"},
+         0,
+         0,
          "c/o Sunrise Motel^Room 12^400 Highway 9^Kovan^WA^98007^1^.121"},
         {"10", "QVZT3 PTADR", {"100"}, 0, 7, "0"},
         {"10", "QVZT3 PTFONE", {"100"}, 0, 0, "(555) 555-0142^(555) 555-0143"},
@@ -209,11 +220,12 @@ TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
     };
     for (const PieceCase& c : cases) {
         QList<Param> params;
-        for (const QString& a : c.args) params << Lit(a);
+        for (const QString& a : c.args)
+            params << Lit(a);
         const QStringList lines = Call(c.duz, c.procedure, params);
-        const std::string where = std::string(c.procedure) + " " +
-                                  c.args.join(",").toStdString() + " line " +
-                                  std::to_string(c.line) + " piece " + std::to_string(c.piece);
+        const std::string where = std::string(c.procedure) + " " + c.args.join(",").toStdString() +
+                                  " line " + std::to_string(c.line) + " piece " +
+                                  std::to_string(c.piece);
         if (c.line < 0) {
             EXPECT_EQ(QString::number(lines.size()), c.expected) << where;
             continue;
@@ -265,8 +277,7 @@ TEST_F(SimApp, FlowsheetOfTheEstablishedPatient) {
 QStringList VisitList(const QString& dfn, const QString& record, const QString& mode,
                       const QString& item3, const QString& complication,
                       const QStringList& comments, const QStringList& letters = {}) {
-    QStringList items = {dfn, record, mode, item3, complication,
-                         QString::number(comments.size())};
+    QStringList items = {dfn, record, mode, item3, complication, QString::number(comments.size())};
     items << comments << QString::number(letters.size()) << letters;
     return items;
 }
@@ -276,9 +287,9 @@ TEST_F(SimApp, NewPatientFiledVisitComesBackAtTheNextStart) {
     Call("QVZT1 PTENTER", {Lit("101")});
     const QString header = "101^2.0-3.0^A Fib=427.31^12/29/2026@10:30 AM ^12/22/2026^^90^Y^"
                            "12/22/2026^1^2^1^^0^^10^^01/15/2027^0^1";
-    Call("QVZT1 ADDTOP", {List({"101", header, "Lives alone^Uses pill box", "CHF",
-                                "Tom Brown Jr (son)", "Bring all pill bottles", "0", "",
-                                "1;COUMADIN CLINIC"})});
+    Call("QVZT1 ADDTOP",
+         {List({"101", header, "Lives alone^Uses pill box", "CHF", "Tom Brown Jr (son)",
+                "Bring all pill bottles", "0", "", "1;COUMADIN CLINIC"})});
     const QString record = "12/19/2026^^1.1^KovanMC^5^35^5|5|5|5|5|5|5^phone^^10^A Fib^2.0-3.0^0";
     const QStringList comments = {"Started warfarin 5 mg daily.",
                                   "Next draw: 12/29/2026@10:30 AM -DC"};
@@ -335,7 +346,8 @@ TEST_F(SimApp, TemporarySaveIsReplacedWhenCompleted) {
     const QString record = "12/22/2026^^2.8^KovanMC^2.5^35^5|5|5|5|5|5|5^in person^^11^DVT^"
                            "2.0-3.0^0";
     Call("11", "QVZT1 COMPTEST",
-         {List(VisitList("102", record, "TEMPSAVE", "^2^^", "", {"Second try.", "ENTRY IN PROGRESS - eb"}))});
+         {List(VisitList("102", record, "TEMPSAVE", "^2^^", "",
+                         {"Second try.", "ENTRY IN PROGRESS - eb"}))});
     QList<Row> after = entries();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(GetPiece(after.last().line, '^', 2), tempId);
@@ -343,7 +355,8 @@ TEST_F(SimApp, TemporarySaveIsReplacedWhenCompleted) {
     EXPECT_EQ(GetPiece(Header("102", "11"), '^', 13), "TEMPSAVE");
 
     Call("11", "QVZT1 COMPTEST",
-         {List(VisitList("102", record, "SAVE", "^2^^", "", {"Done.", "Next draw: 12/29/2026 -EB"}))});
+         {List(VisitList("102", record, "SAVE", "^2^^", "",
+                         {"Done.", "Next draw: 12/29/2026 -EB"}))});
     after = entries();
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(GetPiece(after.last().line, '^', 2), tempId);
@@ -351,8 +364,7 @@ TEST_F(SimApp, TemporarySaveIsReplacedWhenCompleted) {
     EXPECT_EQ(GetPiece(Header("102", "11"), '^', 13), "");
 
     // The next filing is a new entry.
-    Call("11", "QVZT1 COMPTEST",
-         {List(VisitList("102", record, "SAVE", "^2^^", "", {"Again."}))});
+    Call("11", "QVZT1 COMPTEST", {List(VisitList("102", record, "SAVE", "^2^^", "", {"Again."}))});
     EXPECT_EQ(entries().size(), before.size() + 1);
 }
 
@@ -373,9 +385,9 @@ TEST_F(SimApp, ComplicationFiledAloneJoinsTheEntryInProgress) {
 
     // Without an entry of today, a complication becomes an entry that keeps the latest dosing.
     const int before = ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("106")})).size();
-    Call("QVZT3 COMPENT", {Lit("106"), Lit("10"), Lit("100"),
-                           Lit("Thrombotic event^         entered: 12/22/2026 -DC"),
-                           Lit("12/21/2026")});
+    Call("QVZT3 COMPENT",
+         {Lit("106"), Lit("10"), Lit("100"),
+          Lit("Thrombotic event^         entered: 12/22/2026 -DC"), Lit("12/21/2026")});
     const QList<Row> rows106 = ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("106")}));
     ASSERT_EQ(rows106.size(), before + 1);
     EXPECT_EQ(GetPiece(rows106.last().line, '^', 3), "");
@@ -392,14 +404,13 @@ TEST_F(SimApp, EditingDeletingAndRemovingComplications) {
     const QString id = GetPiece(rows.at(withComplication).line, '^', 2);
     const QStringList comments = {"Corrected INR.", "Edited by: DC - 12/22/2026 9:00:00 AM",
                                   "Next draw: 01/05/2027 -DC"};
-    QStringList list = {"100", id, "12/01/2026", "2.7", "phone", "30", "10",
-                        QString::number(comments.size())};
+    QStringList list = {"100",   id,   "12/01/2026", "2.7",
+                        "phone", "30", "10",         QString::number(comments.size())};
     list << comments;
     Call("QVZT1 LOG", {List(list), Lit("0")});
     rows = ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("100")}));
-    const auto edited = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
-        return GetPiece(r.line, '^', 2) == id;
-    });
+    const auto edited = std::find_if(rows.begin(), rows.end(),
+                                     [&](const Row& r) { return GetPiece(r.line, '^', 2) == id; });
     ASSERT_NE(edited, rows.end());
     EXPECT_EQ(GetPiece(edited->line, '^', 1), "3,0|12/01/26");
     EXPECT_EQ(GetPiece(edited->line, '^', 3), "2.7");
@@ -431,12 +442,12 @@ TEST_F(SimApp, LocksBetweenTwoUsers) {
 }
 
 TEST_F(SimApp, NotesAreCreatedSignedAndThenKept) {
-    const Param text = Subscripted({{"\"TEXT\",1,0", "Anticoagulation interim note."},
-                                    {"\"TEXT\",2,0", "INR 2.8, in goal."}});
-    const QString ien = Value("DXN CREATE RECORD",
-                              {Lit("102"), Lit("2002"), Lit(""), Lit(""), Lit(""), text,
-                               Lit("42;A;12/22/26@10:30;42;A")},
-                              "11");
+    const Param text = Subscripted(
+        {{"\"TEXT\",1,0", "Anticoagulation interim note."}, {"\"TEXT\",2,0", "INR 2.8, in goal."}});
+    const QString ien = Value(
+        "DXN CREATE RECORD",
+        {Lit("102"), Lit("2002"), Lit(""), Lit(""), Lit(""), text, Lit("42;A;12/22/26@10:30;42;A")},
+        "11");
     ASSERT_GT(ien.toInt(), 0);
     EXPECT_EQ(store->Scalar("SELECT group_concat(text, '|') FROM note_lines WHERE ien = ?", {ien})
                   .toString(),
@@ -446,9 +457,8 @@ TEST_F(SimApp, NotesAreCreatedSignedAndThenKept) {
     EXPECT_EQ(Value("DXN UPDATE RECORD",
                     {Lit(ien), Subscripted({{"(1202)", "11"}, {"(1208)", "20"}})}, "11"),
               ien);
-    EXPECT_LE(Value("DXN UPDATE RECORD", {Lit(ien), Subscripted({{"(1208)", "999"}})}, "11")
-                  .toInt(),
-              0);
+    EXPECT_LE(
+        Value("DXN UPDATE RECORD", {Lit(ien), Subscripted({{"(1208)", "999"}})}, "11").toInt(), 0);
     EXPECT_EQ(Value("DXN UPDATE RECORD",
                     {Lit(ien), Subscripted({{"(1205)", "42"}, {"(1211)", "42"}})}, "11"),
               ien);
@@ -466,9 +476,9 @@ TEST_F(SimApp, NotesAreCreatedSignedAndThenKept) {
     EXPECT_EQ(GetPiece(refusal, '^', 1), "1");
     EXPECT_FALSE(GetPiece(refusal, '^', 2).isEmpty());
 
-    const QString draft = Value("DXN CREATE RECORD",
-                                {Lit("102"), Lit("2002"), Lit(""), Lit(""), Lit(""), text, Lit("")},
-                                "11");
+    const QString draft =
+        Value("DXN CREATE RECORD",
+              {Lit("102"), Lit("2002"), Lit(""), Lit(""), Lit(""), text, Lit("")}, "11");
     EXPECT_EQ(Value("DXN DELETE RECORD", {Lit(draft)}, "11"), "0");
     EXPECT_FALSE(store->Scalar("SELECT 1 FROM notes WHERE ien = ?", {draft}).isValid());
 }
@@ -522,7 +532,8 @@ TEST_F(SimApp, StatisticsFromTheStoredVisits) {
 
     // A new visit in goal moves the figures.
     Call("QVZT1 COMPTEST",
-         {List(VisitList("106", "12/22/2026^^3.0^KovanMC^5^35^5|5|5|5|5|5|5^^^10^Valve-Mech^2.5-3.5^0",
+         {List(VisitList("106",
+                         "12/22/2026^^3.0^KovanMC^5^35^5|5|5|5|5|5|5^^^10^Valve-Mech^2.5-3.5^0",
                          "SAVE", "^1^^", "", {"ok"}))});
     EXPECT_EQ(Call("QVZT2 ALLGOAL", {Lit("1"), Lit("1;COUMADIN CLINIC")}), QStringList{"100"});
 }
@@ -556,7 +567,8 @@ TEST_F(SimApp, FilingThatFailsHalfwayLeavesNothing) {
 
 TEST_F(SimApp, FiledDataSurvivesReopeningTheStore) {
     Call("QVZT1 COMPTEST",
-         {List(VisitList("106", "12/22/2026^^2.9^KovanMC^5^35^5|5|5|5|5|5|5^^^10^Valve-Mech^2.5-3.5^0",
+         {List(VisitList("106",
+                         "12/22/2026^^2.9^KovanMC^5^35^5|5|5|5|5|5|5^^^10^Valve-Mech^2.5-3.5^0",
                          "SAVE", "1^1^^", "", {"kept"}))});
     Call("QVZT1 LOCK", {Lit("106^10")});
     const QStringList flow = Call("QVZT1 FLOWTT", {Lit("106")});

@@ -15,7 +15,9 @@ using simtest::WireClient;
 
 namespace {
 
-QStringList Lines(const simtest::Reply& r) { return r.Lines(); }
+QStringList Lines(const simtest::Reply& r) {
+    return r.Lines();
+}
 
 // Signs a demo user on and opens the anticoagulation context.
 bool SignOn(WireClient& client, quint16 port, const QString& access, const QString& verify,
@@ -118,7 +120,8 @@ TEST(SimAppWire, ServerKilledDuringFilingsLeavesWholeEntriesOnly) {
     }
     client.Write(burst);
     // Kill once a few filings are through, while the next ones are being written.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(simtest::ReadReply(client.Socket()).complete);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(simtest::ReadReply(client.Socket()).complete);
     server.kill();
     ASSERT_TRUE(server.start()) << server.error().toStdString();
 
