@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <map>
+#include <sys/socket.h>
 
 namespace {
 
@@ -22,7 +23,7 @@ constexpr int kSliceMs = 50;
 struct Timing {
     int limit = 0;       // seconds; 0 or less counts as 0.05 s
     bool active = false; // an exchange attempt is being timed
-    bool hooked = false; // the limit is enforced (off in debug mode)
+    bool hooked = true;  // the limit is enforced; a connect in debug mode switches it off
     QElapsedTimer start; // start of the current send attempt
 };
 Timing g_timing;
@@ -295,10 +296,11 @@ std::unique_ptr<QTcpSocket> TKRPWinsock::ConnectSocket(const QString& host, int 
 
 int TKRPWinsock::ConnectSingle(const QString& host, int port) {
     BusyCursor cursor;
+    // Also the limit of a callback connect that follows a failed attempt.
+    SetTimeLimit(30);
     std::unique_ptr<QTcpSocket> socket = ConnectSocket(host, port);
     const auto [address, name] = LocalIdentity(*socket);
     HandleGuard handle(SocketTable::Add(std::move(socket)));
-    SetTimeLimit(30);
     const QByteArray reply = Exchange(handle.Handle(), Wire::ConnectRequest(address, name));
     if (reply == "accept")
         return handle.Release();
@@ -443,7 +445,6 @@ QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLim
                                     TParams& params, const QString& rpcVersion, QString& segOne,
                                     QString& segTwo) {
     SetTimeLimit(timeLimit);
-    g_timing.hooked = !m_debugMode;
     BusyCursor cursor(name != QLatin1String("KRP IM HERE"));
     const QByteArray request =
         MessagePrefix == QLatin1String("{KRP}")
@@ -508,6 +509,12 @@ void Close(int handle) {
         return;
     std::unique_ptr<QTcpSocket> socket = std::move(it->second);
     sockets.erase(it);
+    // Lingering on with a zero time-out: the close does not wait for unsent data.
+    const qintptr fd = socket->socketDescriptor();
+    if (fd >= 0) {
+        const linger off{1, 0};
+        ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    }
     socket->abort();
 }
 

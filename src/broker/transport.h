@@ -61,7 +61,7 @@ private:
 
 // Cursor feedback while the transport blocks. The windowed program installs a hook; without one
 // nothing happens. Busy shows the hourglass when the current cursor is the default one and
-// returns whether it did; Normal sets the default cursor.
+// returns whether it did; Normal sets the default cursor (it may come more than once).
 enum class CursorRequest { Busy, Normal };
 using CursorHook = std::function<bool(CursorRequest)>;
 void SetCursorHook(CursorHook hook);
@@ -70,6 +70,6 @@ void SetCursorHook(CursorHook hook);
 namespace SocketTable {
 QTcpSocket* Get(int handle);
 int Add(std::unique_ptr<QTcpSocket> socket);
-// Closes and frees the socket; an unknown handle is ignored.
+// Closes (lingering on, zero time-out) and frees the socket; an unknown handle is ignored.
 void Close(int handle);
 } // namespace SocketTable

@@ -259,6 +259,31 @@ TEST_F(BrokerTest, DroppedConnectionReconnectsAndSignsOnAgain) {
     EXPECT_EQ(server.Requests().last().connection, 2);
 }
 
+TEST_F(BrokerTest, SharedSocketClosesWithItsLastBroker) {
+    auto first = NewBroker();
+    first->SetConnected(true);
+    auto second = NewBroker();
+    second->Socket = first->Socket;
+    second->MessagePrefix = first->MessagePrefix;
+    second->SetConnected(true);
+    EXPECT_EQ(ConnectionRegistry::SocketUsers(first->Socket), 2);
+    EXPECT_EQ(server.Count("KLS SIGNON SETUP"), 1); // the second broker did not sign on
+
+    first->SetConnected(false);
+    EXPECT_EQ(ConnectionRegistry::SocketUsers(second->Socket), 1);
+    server.SetAnswer("STILL", {"open"});
+    second->SetRemoteProcedure("STILL");
+    second->Call();
+    EXPECT_EQ(second->Results(), QStringList{"open"});
+    EXPECT_EQ(server.Connections(), 1);
+
+    const int socket = second->Socket;
+    second->SetConnected(false);
+    EXPECT_EQ(second->Socket, 0);
+    EXPECT_EQ(SocketTable::Get(socket), nullptr);
+    EXPECT_EQ(ConnectionRegistry::Count(), 0);
+}
+
 TEST_F(BrokerTest, UnreachableServerFailsTheConnect) {
     auto broker = std::make_unique<TDUVUrizod>();
     broker->SetServer("127.0.0.1");
