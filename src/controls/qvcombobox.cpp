@@ -110,7 +110,7 @@ void TQVComboBox::LayoutChildren() {
         m_edit->setGeometry(0, 0, width(), h);
         m_list->setGeometry(0, h, width(), std::max(0, height() - h));
     } else {
-        const int bw = m_button->isVisible() ? h : 0;
+        const int bw = h; // the button is square
         m_edit->setGeometry(0, 0, std::max(0, width() - bw), std::min(h, height()));
         m_button->setGeometry(width() - bw, 0, bw, std::min(h, height()));
     }

@@ -148,6 +148,12 @@ TEST(TQVComboBox, DroppingDownAndClickingAnItem) {
     QObject::connect(f.combo, &TQVComboBox::OnClick, [&] { order << "click"; });
     QObject::connect(f.combo, &TQVComboBox::OnChange, [&] { order << "change"; });
 
+    const QRect button = f.combo->DropButton()->geometry(); // at the right end of the edit
+    EXPECT_TRUE(f.combo->DropButton()->isVisible());
+    EXPECT_GT(button.width(), 0);
+    EXPECT_EQ(button.right(), f.combo->width() - 1);
+    EXPECT_EQ(f.combo->Edit()->geometry().right() + 1, button.left());
+
     QTest::keyClick(f.combo->Edit(), Qt::Key_F4);
     ASSERT_TRUE(f.combo->DroppedDown());
     EXPECT_EQ(drops.count(), 1);
