@@ -188,6 +188,10 @@ void TDUVUrizod::Disconnect() {
     m_keepAlive->stop();
     ConnectionRegistry::Unregister(this);
     if (Socket != 0 && ConnectionRegistry::SocketUsers(Socket) == 0) {
+        // The last broker on a shared socket closes it, whichever broker opened it.
+        m_transport->IsOpen = true;
+        m_transport->MessagePrefix = MessagePrefix;
+        m_transport->IsNewStyle = IsNewStyle;
         m_transport->CloseTransport(Socket);
         Socket = 0;
         TunnelHandler().EndTunnel();

@@ -20,6 +20,8 @@ public:
     TRPCArg(long v) : m_type(Int64), m_int(v) {}
     TRPCArg(long long v) : m_type(Int64), m_int(v) {}
     TRPCArg(unsigned v) : m_type(Int64), m_int(v) {}
+    TRPCArg(unsigned long v) : m_type(Int64), m_int(qint64(v)) {}
+    TRPCArg(unsigned long long v) : m_type(Int64), m_int(qint64(v)) {}
     TRPCArg(bool v) : m_type(Boolean), m_int(v ? 1 : 0) {}
     TRPCArg(char v) : m_type(Character), m_char(QChar::fromLatin1(v)) {}
     TRPCArg(QChar v) : m_type(Character), m_char(v) {}
