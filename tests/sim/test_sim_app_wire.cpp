@@ -94,6 +94,60 @@ TEST(SimAppWire, UserWithoutTheContextIsRefused) {
     EXPECT_TRUE(error.contains("does not have access to option")) << error.toStdString();
 }
 
+// Filings of one patient, back to back; filing f has `lines` comment lines "filing f line i".
+QByteArray FilingBurst(const QString& dfn, int filings, int lines) {
+    QByteArray burst;
+    for (int f = 0; f < filings; ++f) {
+        QList<QPair<QString, QString>> items = {
+            {"0", dfn},    {"1", "12/22/2026^^2.9^KovanMC^5^35^5|5|5|5|5|5|5^^^10^A Fib^2.0-3.0^0"},
+            {"2", "SAVE"}, {"3", "^1^^"},
+            {"4", ""},     {"5", QString::number(lines)}};
+        for (int i = 0; i < lines; ++i)
+            items.append({QString::number(6 + i), QString("filing %1 line %2").arg(f).arg(i)});
+        items.append({QString::number(6 + lines), "0"});
+        burst += simtest::SingleCall("QVZT1 COMPTEST", {simtest::List(items)});
+    }
+    return burst;
+}
+
+// The entries of a flowsheet after the first `skipLines` result lines, each checked whole.
+int WholeEntriesAfter(const QStringList& flow, int skipLines, int lines) {
+    int entries = 0;
+    for (int p = 0; p < flow.size();) {
+        const QString counts = GetPiece(flow.at(p), '|', 1);
+        const int c = GetPiece(counts, ',', 1).toInt(), k = GetPiece(counts, ',', 2).toInt();
+        if (p >= skipLines) {
+            ++entries;
+            EXPECT_EQ(c, lines) << flow.at(p).toStdString();
+            EXPECT_TRUE(flow.value(p + 1).endsWith("line 0"));
+            EXPECT_TRUE(flow.value(p + c).endsWith("line " + QString::number(lines - 1)));
+        }
+        p += 1 + c + k;
+    }
+    return entries;
+}
+
+TEST(SimAppWire, TwoWorkstationsFilingAtOnce) {
+    testsupport::SimServer server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    WireClient a, b;
+    ASSERT_TRUE(SignOn(a, server.port(), "PHARM1", "COUMADIN1"));
+    ASSERT_TRUE(SignOn(b, server.port(), "NURSE1", "HEPARIN1"));
+    const int beforeA = Lines(a.Call("QVZT1 FLOWTT", {Lit("100")})).size();
+    const int beforeB = Lines(b.Call("QVZT1 FLOWTT", {Lit("104")})).size();
+    const int filings = 15, lines = 100;
+    a.Write(FilingBurst("100", filings, lines));
+    b.Write(FilingBurst("104", filings, lines));
+    for (int i = 0; i < filings; ++i) {
+        EXPECT_FALSE(simtest::ReadReply(a.Socket()).ServerError());
+        EXPECT_FALSE(simtest::ReadReply(b.Socket()).ServerError());
+    }
+    EXPECT_EQ(WholeEntriesAfter(Lines(a.Call("QVZT1 FLOWTT", {Lit("100")})), beforeA, lines),
+              filings);
+    EXPECT_EQ(WholeEntriesAfter(Lines(b.Call("QVZT1 FLOWTT", {Lit("104")})), beforeB, lines),
+              filings);
+}
+
 // Filings sent back to back while the server is killed: after the restart each filing is either
 // there with all of its comment lines or not there at all.
 TEST(SimAppWire, ServerKilledDuringFilingsLeavesWholeEntriesOnly) {
@@ -104,21 +158,7 @@ TEST(SimAppWire, ServerKilledDuringFilingsLeavesWholeEntriesOnly) {
     const int before = Lines(client.Call("QVZT1 FLOWTT", {Lit("106")})).size();
 
     const int filings = 40, lines = 300;
-    QByteArray burst;
-    for (int f = 0; f < filings; ++f) {
-        QList<QPair<QString, QString>> items = {
-            {"0", "106"},
-            {"1", "12/22/2026^^2.9^KovanMC^5^35^5|5|5|5|5|5|5^^^10^Valve-Mech^2.5-3.5^0"},
-            {"2", "SAVE"},
-            {"3", "^1^^"},
-            {"4", ""},
-            {"5", QString::number(lines)}};
-        for (int i = 0; i < lines; ++i)
-            items.append({QString::number(6 + i), QString("filing %1 line %2").arg(f).arg(i)});
-        items.append({QString::number(6 + lines), "0"});
-        burst += simtest::SingleCall("QVZT1 COMPTEST", {simtest::List(items)});
-    }
-    client.Write(burst);
+    client.Write(FilingBurst("106", filings, lines));
     // Kill once a few filings are through, while the next ones are being written.
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(simtest::ReadReply(client.Socket()).complete);
@@ -127,19 +167,8 @@ TEST(SimAppWire, ServerKilledDuringFilingsLeavesWholeEntriesOnly) {
 
     WireClient again;
     ASSERT_TRUE(SignOn(again, server.port(), "PHARM1", "COUMADIN1"));
-    const QStringList flow = Lines(again.Call("QVZT1 FLOWTT", {Lit("106")}));
-    int entries = 0;
-    for (int p = 0; p < flow.size();) {
-        const QString counts = GetPiece(flow.at(p), '|', 1);
-        const int c = GetPiece(counts, ',', 1).toInt(), k = GetPiece(counts, ',', 2).toInt();
-        if (p >= before) {
-            ++entries;
-            ASSERT_EQ(c, lines) << flow.at(p).toStdString();
-            EXPECT_TRUE(flow.at(p + 1).endsWith("line 0"));
-            EXPECT_TRUE(flow.at(p + c).endsWith("line " + QString::number(lines - 1)));
-        }
-        p += 1 + c + k;
-    }
+    const int entries =
+        WholeEntriesAfter(Lines(again.Call("QVZT1 FLOWTT", {Lit("106")})), before, lines);
     EXPECT_GE(entries, 3);
     EXPECT_LE(entries, filings);
 }
