@@ -65,6 +65,13 @@ bool TProcessTunnel::Running() const {
     return m_process && m_process->state() != QProcess::NotRunning;
 }
 
+void TProcessTunnel::ReadTunnelSwitches(TDUVUrizod& broker) {
+    if (SwitchArguments)
+        ApplyTunnelSwitches(broker, *SwitchArguments);
+    else
+        TTunnelHandler::ReadTunnelSwitches(broker);
+}
+
 void TProcessTunnel::StartTunnel(TDUVUrizod& broker, QString& host, int& port) {
     EndTunnel();
     const QString localPort =

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QProcess;
 class QTemporaryFile;
@@ -52,6 +53,10 @@ public:
     std::function<void(int ms)> Wait;
     static constexpr int kStartWaitMs = 5000;
 
+    // The switches are read from these arguments instead of the program's (tests).
+    std::optional<QStringList> SwitchArguments;
+
+    void ReadTunnelSwitches(TDUVUrizod& broker) override;
     void StartTunnel(TDUVUrizod& broker, QString& host, int& port) override;
     void EndTunnel() override;
 

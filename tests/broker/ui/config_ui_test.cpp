@@ -47,7 +47,7 @@ TEST_F(ConfigTest, ServersOfBothScopesAppearOnceAndANewServerIsKeptForTheUser) {
         Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, entry, "");
 
     QStringList listed;
-    QString firstPort;
+    QString firstPort, firstListed;
     TModalDriver driver;
     driver
         .On("frmServerSelect",
@@ -55,9 +55,9 @@ TEST_F(ConfigTest, ServersOfBothScopesAppearOnceAndANewServerIsKeptForTheUser) {
                 auto* window = qobject_cast<TfrmServerSelect*>(w);
                 for (int i = 0; i < window->cboServer->count(); ++i)
                     listed << window->cboServer->itemText(i);
+                firstListed = listed.value(0);
                 EXPECT_EQ(window->cboServer->currentIndex(), 0);
-                firstPort = window->pnlPort->text() == GetPiece(listed.value(0), ',', 2)
-                                ? "9200" : window->pnlPort->text();
+                firstPort = window->pnlPort->text();
                 window->btnNew->click();
             })
         .On("frmAddServer",
@@ -77,7 +77,7 @@ TEST_F(ConfigTest, ServersOfBothScopesAppearOnceAndANewServerIsKeptForTheUser) {
     EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
     listed.sort();
     EXPECT_EQ(listed, QStringList({"10.1.2.3,9400", "Shared.Example,9300", "alpha.example,9200"}));
-    EXPECT_EQ(firstPort, "9200") << "the first entry is selected";
+    EXPECT_EQ(firstPort, GetPiece(firstListed, ',', 2));
     EXPECT_EQ(server, "127.0.0.1");
     EXPECT_EQ(port, "9555");
     EXPECT_TRUE(Registry::ValueNames(Registry::CurrentUser, Registry::kServersKey)
