@@ -69,7 +69,7 @@ TEST_F(KalveraCallSim, SendsEveryParameterKind) {
     list.write("(1202)=from file\n");
     list.close();
     Call(sim.port(), {"QVZT PROVIDER", "plain", "ref:^TMP(1)", "list:1=a,2=b",
-                      "list@" + list.fileName()});
+                      "list@" + list.fileName(), "SSH"});
     const auto calls = sim.calls("QVZT PROVIDER");
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].Value(0), "plain");
@@ -77,6 +77,7 @@ TEST_F(KalveraCallSim, SendsEveryParameterKind) {
     EXPECT_NE(calls[0].params[1].toObject()["kind"], calls[0].params[0].toObject()["kind"]);
     EXPECT_EQ(calls[0].Entries(2), (QList<QPair<QString, QString>>{{"1", "a"}, {"2", "b"}}));
     EXPECT_EQ(calls[0].Entries(3), (QList<QPair<QString, QString>>{{"(1202)", "from file"}}));
+    EXPECT_EQ(calls[0].Value(4), "SSH"); // a parameter, not the tunnel switch
 }
 
 TEST_F(KalveraCallSim, FailuresGiveAMessageAndNonZeroExit) {

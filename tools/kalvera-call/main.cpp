@@ -5,6 +5,7 @@
 #include "calllayer.h"
 #include "messagebox.h"
 #include "signon.h"
+#include "tunnelhooks.h"
 
 #include <QCoreApplication>
 #include <QSettings>
@@ -87,6 +88,12 @@ bool AskSecret(const char* label, QString& answer) {
 
 QString Env(const char* name) { return qEnvironmentVariable(name); }
 
+// The tool's own arguments are no tunnel switches (a parameter may well read "SSH").
+class NoTunnelSwitches : public TTunnelHandler {
+public:
+    void ReadTunnelSwitches(TDUVUrizod&) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +130,8 @@ int main(int argc, char** argv) {
     SetSignonDelegate(&signon);
     StderrMessageBox boxes;
     SetMessageBoxHandler(&boxes);
+    NoTunnelSwitches tunnel;
+    SetTunnelHandler(&tunnel);
 
     int status = 0;
     if (!OpenSession(command.context, command.switches)) {
@@ -160,5 +169,6 @@ int main(int argc, char** argv) {
     ResetBroker();
     SetMessageBoxHandler(nullptr);
     SetSignonDelegate(nullptr);
+    SetTunnelHandler(nullptr);
     return status;
 }
