@@ -12,19 +12,22 @@ const QHash<int, QString>& Mnemonics() {
         {kErrConnectionList, QStringLiteral("BrokerConnections list could not be created")},
         {kErrNoRpcVersion, QStringLiteral("RpcVersion cannot be empty.\rDefault is 0 (zero).")},
         {kErrBadReads, QStringLiteral("Server unable to read input data correctly.")},
-        {kErrExeNoMemory, QStringLiteral("System was out of memory, executable file was corrupt, or "
-                                      "relocations were invalid.")},
+        {kErrExeNoMemory,
+         QStringLiteral("System was out of memory, executable file was corrupt, or "
+                        "relocations were invalid.")},
         {kErrExeNoFile, QStringLiteral("File was not found.")},
         {kErrExeNoPath, QStringLiteral("Path was not found.")},
         {kErrExeSharing, QStringLiteral("Attempt was made to dynamically link to a task, or there "
-                                      "was a sharing or network-protection error.")},
-        {kErrExeSeparateData, QStringLiteral("Library required separate data segments for each task.")},
+                                        "was a sharing or network-protection error.")},
+        {kErrExeSeparateData,
+         QStringLiteral("Library required separate data segments for each task.")},
         {kErrExeLowMemory,
          QStringLiteral("There was insufficient memory to start the application.")},
         {kErrExeWindowsVersion, QStringLiteral("Windows version was incorrect.")},
         {kErrExeInvalid, QStringLiteral("Executable file was invalid. Either it was not a Windows "
-                                       "application or there was an error in the .EXE image.")},
-        {kErrExeOtherOS, QStringLiteral("Application was designed for a different operating system.")},
+                                        "application or there was an error in the .EXE image.")},
+        {kErrExeOtherOS,
+         QStringLiteral("Application was designed for a different operating system.")},
         {kErrRpcNotRegistered, QStringLiteral("Remote procedure not registered to application.")},
 
         {10004, QStringLiteral("WSAEINTR")},

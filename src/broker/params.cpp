@@ -4,7 +4,9 @@
 
 namespace {
 
-QString Key(const QString& subscript) { return subscript.toCaseFolded(); }
+QString Key(const QString& subscript) {
+    return subscript.toCaseFolded();
+}
 
 } // namespace
 
@@ -49,16 +51,21 @@ QString TMult::UndefinedText(const QString& subscript) const {
 
 QString TMult::Get(const QString& subscript) const {
     const qsizetype at = IndexOf(subscript);
-    if (at < 0)
-        throw Exception(UndefinedText(subscript));
+    if (at < 0) throw Exception(UndefinedText(subscript));
     return m_items.at(at).second;
 }
 
-bool TMult::Contains(const QString& subscript) const { return IndexOf(subscript) >= 0; }
+bool TMult::Contains(const QString& subscript) const {
+    return IndexOf(subscript) >= 0;
+}
 
-QString TMult::First() const { return m_items.isEmpty() ? QString() : m_items.first().first; }
+QString TMult::First() const {
+    return m_items.isEmpty() ? QString() : m_items.first().first;
+}
 
-QString TMult::Last() const { return m_items.isEmpty() ? QString() : m_items.last().first; }
+QString TMult::Last() const {
+    return m_items.isEmpty() ? QString() : m_items.last().first;
+}
 
 QString TMult::Subscript(int index) const {
     return index >= 0 && index < m_items.size() ? m_items.at(index).first : QString();
@@ -69,17 +76,14 @@ QString TMult::Value(int index) const {
 }
 
 QString TMult::Order(const QString& subscript, int direction) const {
-    if (subscript.isEmpty())
-        return direction >= 1 ? First() : Last();
+    if (subscript.isEmpty()) return direction >= 1 ? First() : Last();
     const qsizetype at = IndexOf(subscript);
-    if (at < 0 || direction == 0)
-        return {};
+    if (at < 0 || direction == 0) return {};
     return Subscript(int(direction > 0 ? at + 1 : at - 1));
 }
 
 void TMult::Assign(const TMult& other) {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     m_items = other.m_items;
     m_lookup = other.m_lookup;
 }
@@ -107,32 +111,28 @@ TParamRecord& TParams::Adopt(int index, std::unique_ptr<TParamRecord> record) {
 TParamRecord& TParams::Param(int index) {
     if (index < 0 || index >= kMaxCount)
         throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
-    if (size_t(index) >= m_records.size())
-        m_records.resize(size_t(index) + 1);
-    if (!m_records[size_t(index)])
-        return Adopt(index, std::make_unique<TParamRecord>());
+    if (size_t(index) >= m_records.size()) m_records.resize(size_t(index) + 1);
+    if (!m_records[size_t(index)]) return Adopt(index, std::make_unique<TParamRecord>());
     return *m_records[size_t(index)];
 }
 
 const TParamRecord* TParams::At(int index) const {
     return index >= 0 && size_t(index) < m_records.size() ? m_records[size_t(index)].get()
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 TParamRecord* TParams::At(int index) {
     return index >= 0 && size_t(index) < m_records.size() ? m_records[size_t(index)].get()
-                                                           : nullptr;
+                                                          : nullptr;
 }
 
 void TParams::Assign(const TParams& other) {
-    if (this == &other)
-        return;
+    if (this == &other) return;
     m_records.clear();
     m_records.resize(other.m_records.size());
     for (size_t i = 0; i < other.m_records.size(); ++i) {
         const TParamRecord* from = other.m_records[i].get();
-        if (!from)
-            continue;
+        if (!from) continue;
         TParamRecord& to = Adopt(int(i), std::make_unique<TParamRecord>());
         to.Value = from->Value;
         to.Kind = from->Kind;

@@ -9,7 +9,15 @@
 #include <vector>
 
 // Parameter kinds, numbered as stored.
-enum TParamType { literal = 0, reference = 1, list = 2, global = 3, empty = 4, stream = 5, undefined = 6 };
+enum TParamType {
+    literal = 0,
+    reference = 1,
+    list = 2,
+    global = 3,
+    empty = 4,
+    stream = 5,
+    undefined = 6
+};
 
 class TParams;
 

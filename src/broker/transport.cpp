@@ -34,10 +34,11 @@ CursorHook& Hook() {
     return hook;
 }
 
-bool CursorBusy() { return Hook() ? Hook()(CursorRequest::Busy) : false; }
+bool CursorBusy() {
+    return Hook() ? Hook()(CursorRequest::Busy) : false;
+}
 void CursorNormal() {
-    if (Hook())
-        Hook()(CursorRequest::Normal);
+    if (Hook()) Hook()(CursorRequest::Normal);
 }
 
 // Restores the cursor when this scope changed it.
@@ -46,8 +47,7 @@ public:
     explicit BusyCursor(bool show = true) : m_changed(show && CursorBusy()) {}
     ~BusyCursor() { Restore(); }
     void Restore() {
-        if (m_changed)
-            CursorNormal();
+        if (m_changed) CursorNormal();
         m_changed = false;
     }
 
@@ -67,8 +67,7 @@ bool Expired() {
 
 // Milliseconds to wait in one blocking step.
 int Slice() {
-    if (!(g_timing.active && g_timing.hooked))
-        return kSliceMs;
+    if (!(g_timing.active && g_timing.hooked)) return kSliceMs;
     const qint64 left = (LimitNs() - g_timing.start.nsecsElapsed()) / 1'000'000;
     return int(qBound<qint64>(1, left + 1, qint64(kSliceMs)));
 }
@@ -94,10 +93,8 @@ int WinsockCode(QAbstractSocket::SocketError error, const QString& text) {
     case QAbstractSocket::DatagramTooLargeError:
         return 10040;
     case QAbstractSocket::NetworkError:
-        if (text.contains(QLatin1String("unreachable"), Qt::CaseInsensitive))
-            return 10065;
-        if (text.contains(QLatin1String("timed out"), Qt::CaseInsensitive))
-            return 10060;
+        if (text.contains(QLatin1String("unreachable"), Qt::CaseInsensitive)) return 10065;
+        if (text.contains(QLatin1String("timed out"), Qt::CaseInsensitive)) return 10060;
         return 10050;
     case QAbstractSocket::AddressInUseError:
         return 10048;
@@ -126,8 +123,7 @@ enum class Wait { Ready, Closed, Failed };
 // has passed (Failed, with the code of a cancelled blocking call).
 Wait WaitReadable(QTcpSocket& s) {
     for (;;) {
-        if (s.bytesAvailable() > 0)
-            return Wait::Ready;
+        if (s.bytesAvailable() > 0) return Wait::Ready;
         if (s.state() != QAbstractSocket::ConnectedState) {
             // Closed by the peer (or without a recorded failure): the connection is lost.
             const auto error = s.error();
@@ -143,14 +139,12 @@ Wait WaitReadable(QTcpSocket& s) {
             g_lastError = 10004;
             return Wait::Failed;
         }
-        if (s.waitForReadyRead(Slice()))
-            continue;
+        if (s.waitForReadyRead(Slice())) continue;
         const auto error = s.error();
         if (error == QAbstractSocket::SocketTimeoutError ||
             error == QAbstractSocket::RemoteHostClosedError)
             continue; // the state check above sorts it out
-        if (s.bytesAvailable() > 0)
-            return Wait::Ready;
+        if (s.bytesAvailable() > 0) return Wait::Ready;
         NoteError(s);
         return Wait::Failed;
     }
@@ -174,8 +168,7 @@ QPair<QString, QString> LocalIdentity(const QTcpSocket& connected) {
                 break;
             }
     }
-    if (address.isEmpty())
-        address = Ipv4Text(connected.localAddress());
+    if (address.isEmpty()) address = Ipv4Text(connected.localAddress());
     return {address, name};
 }
 
@@ -189,8 +182,7 @@ class HandleGuard {
 public:
     explicit HandleGuard(int handle) : m_handle(handle) {}
     ~HandleGuard() {
-        if (m_handle > 0)
-            SocketTable::Close(m_handle);
+        if (m_handle > 0) SocketTable::Close(m_handle);
     }
     int Release() { return std::exchange(m_handle, 0); }
     int Handle() const { return m_handle; }
@@ -201,13 +193,19 @@ private:
 
 } // namespace
 
-void SetCursorHook(CursorHook hook) { Hook() = std::move(hook); }
+void SetCursorHook(CursorHook hook) {
+    Hook() = std::move(hook);
+}
 
 TKRPWinsock::TKRPWinsock() = default;
 TKRPWinsock::~TKRPWinsock() = default;
 
-void TKRPWinsock::SetTimeLimit(int seconds) { g_timing.limit = seconds; }
-int TKRPWinsock::TimeLimit() { return g_timing.limit; }
+void TKRPWinsock::SetTimeLimit(int seconds) {
+    g_timing.limit = seconds;
+}
+int TKRPWinsock::TimeLimit() {
+    return g_timing.limit;
+}
 
 void TKRPWinsock::RaiseNetError(const QString& action, int code) {
     CursorNormal();
@@ -217,8 +215,7 @@ void TKRPWinsock::RaiseNetError(const QString& action, int code) {
             code = 10060;
         else
             code = g_lastError;
-        if (code == 10004 || code == 10060)
-            ReplyPending = true;
+        if (code == 10004 || code == 10060) ReplyPending = true;
     }
     g_timing.active = false;
     throw NetError(action, code);
@@ -265,8 +262,7 @@ std::unique_ptr<QTcpSocket> TKRPWinsock::ConnectSocket(const QString& host, int 
                 address = a;
                 break;
             }
-        if (address.isNull() && !found.isEmpty())
-            address = found.first();
+        if (address.isNull() && !found.isEmpty()) address = found.first();
         if (address.isNull()) {
             g_lastError = 11001;
             RaiseNetError(QStringLiteral("connect"), 0);
@@ -302,8 +298,7 @@ int TKRPWinsock::ConnectSingle(const QString& host, int port) {
     const auto [address, name] = LocalIdentity(*socket);
     HandleGuard handle(SocketTable::Add(std::move(socket)));
     const QByteArray reply = Exchange(handle.Handle(), Wire::ConnectRequest(address, name));
-    if (reply == "accept")
-        return handle.Release();
+    if (reply == "accept") return handle.Release();
     if (reply == "(connection lost)") {
         g_lastError = 10054;
         RaiseNetError(QStringLiteral("connection lost"), 0);
@@ -338,8 +333,7 @@ int TKRPWinsock::ConnectCallback(const QString& host, int port) {
         g_lastError = 10054;
         RaiseNetError(QStringLiteral("connection lost"), 0);
     }
-    if (reply != "accept")
-        RaiseNetError(QStringLiteral("NetCall"), 20002);
+    if (reply != "accept") RaiseNetError(QStringLiteral("NetCall"), 20002);
     SocketTable::Close(firstHandle.Release());
 
     // The server connects back; wait as long as an exchange may last (without end in debug mode).
@@ -369,11 +363,9 @@ void TKRPWinsock::Drain(QTcpSocket* socket) {
     g_timing.active = true;
     g_timing.start.start();
     while (socket) {
-        if (WaitReadable(*socket) != Wait::Ready)
-            break;
+        if (WaitReadable(*socket) != Wait::Ready) break;
         const QByteArray block = socket->read(kBlockSize);
-        if (block.isEmpty() || block.endsWith(Wire::kEOT))
-            break;
+        if (block.isEmpty() || block.endsWith(Wire::kEOT)) break;
     }
     g_timing.active = false;
     g_timing.limit = previous;
@@ -414,8 +406,7 @@ void TKRPWinsock::Receive(QTcpSocket* socket, Wire::ReplyReader& reply) {
 
 QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
     QTcpSocket* s = SocketTable::Get(socket);
-    if (ReplyPending)
-        Drain(s);
+    if (ReplyPending) Drain(s);
     if (!s) {
         g_lastError = 10038;
         RaiseNetError(QStringLiteral("send"), 0);
@@ -430,20 +421,17 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         g_timing.active = false;
         SegmentOne = FromCp1252(reply.SegmentOne());
         SegmentTwo = FromCp1252(reply.SegmentTwo());
-        if (SegmentTwo != QLatin1String("U411"))
-            break;
+        if (SegmentTwo != QLatin1String("U411")) break;
         if (attempt == 4)
             RaiseNetError(QStringLiteral("Repeated Incomplete Reads on the server"), kErrBadReads);
     }
     const QByteArray& data = reply.Data();
-    if (data.startsWith(Wire::kServerError))
-        RaiseNetError(FromCp1252(data.mid(1)), kErrServer);
+    if (data.startsWith(Wire::kServerError)) RaiseNetError(FromCp1252(data.mid(1)), kErrServer);
     return data;
 }
 
-QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLimit,
-                                    TParams& params, const QString& rpcVersion, QString& segOne,
-                                    QString& segTwo) {
+QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLimit, TParams& params,
+                                    const QString& rpcVersion, QString& segOne, QString& segTwo) {
     SetTimeLimit(timeLimit);
     BusyCursor cursor(name != QLatin1String("KRP IM HERE"));
     const QByteArray request =
@@ -458,8 +446,7 @@ QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLim
 
 void TKRPWinsock::CloseTransport(int socket) {
     ReplyPending = false;
-    if (!IsOpen)
-        return;
+    if (!IsOpen) return;
     BusyCursor cursor;
     try {
         if (socket > 0)
@@ -467,8 +454,7 @@ void TKRPWinsock::CloseTransport(int socket) {
     } catch (...) {
         // The good-bye is a courtesy; the session ends either way.
     }
-    if (socket > 0)
-        SocketTable::Close(socket);
+    if (socket > 0) SocketTable::Close(socket);
     g_timing.active = false;
     ReplyPending = false;
     IsOpen = false;
@@ -505,8 +491,7 @@ int Add(std::unique_ptr<QTcpSocket> socket) {
 void Close(int handle) {
     auto& sockets = Instance().sockets;
     const auto it = sockets.find(handle);
-    if (it == sockets.end())
-        return;
+    if (it == sockets.end()) return;
     std::unique_ptr<QTcpSocket> socket = std::move(it->second);
     sockets.erase(it);
     // Lingering on with a zero time-out: the close does not wait for unsent data.

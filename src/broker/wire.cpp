@@ -16,8 +16,7 @@ const QByteArray kOldPrefix = QByteArrayLiteral("{KRP}");
 // The decimal length of s, zero-padded to at least `width` digits.
 QByteArray PaddedLength(const QByteArray& s, int width) {
     QByteArray digits = QByteArray::number(s.size());
-    if (digits.size() < width)
-        digits.prepend(QByteArray(width - digits.size(), '0'));
+    if (digits.size() < width) digits.prepend(QByteArray(width - digits.size(), '0'));
     return digits;
 }
 
@@ -34,14 +33,11 @@ QByteArray Header(bool call) {
 // Subscript/value pairs of a "[KRP]" list or global parameter. Empty values become character 1
 // in the TMult itself.
 QByteArray ListEntries(TMult& mult) {
-    if (mult.Count() == 0)
-        return LPack({}, kCountWidth);
+    if (mult.Count() == 0) return LPack({}, kCountWidth);
     QByteArray out;
     for (int i = 0; i < mult.Count(); ++i) {
-        if (mult.Value(i).isEmpty())
-            mult.Set(mult.Subscript(i), QString(QChar(kEmptyListValue)));
-        if (i > 0)
-            out += 't';
+        if (mult.Value(i).isEmpty()) mult.Set(mult.Subscript(i), QString(QChar(kEmptyListValue)));
+        if (i > 0) out += 't';
         out += LPack(ToCp1252(mult.Subscript(i)), kCountWidth);
         out += LPack(ToCp1252(mult.Value(i)), kCountWidth);
     }
@@ -87,8 +83,7 @@ QByteArray NPack(const QByteArray& s, int width) {
 }
 
 QByteArray BPack(const QByteArray& s) {
-    if (s.isEmpty())
-        return QByteArrayLiteral("0");
+    if (s.isEmpty()) return QByteArrayLiteral("0");
     if (s.size() > 255)
         throw Exception(QStringLiteral("In generation of message to server, call to BPack with "
                                        "Length of string of %1 chars which exceeds max of 255 "
@@ -109,20 +104,18 @@ QByteArray ConnectRequest(const QString& localAddress, const QString& localHostN
 QByteArray CallbackConnectRequest(const QString& localAddress, int listeningPort,
                                   const QString& localHostName) {
     const QByteArray text = "TCPconnect^" + ToCp1252(localAddress) + '^' +
-                            QByteArray::number(listeningPort) + '^' + ToCp1252(localHostName) +
-                            '^';
+                            QByteArray::number(listeningPort) + '^' + ToCp1252(localHostName) + '^';
     return kOldPrefix + NPack(BPack("1.108") + NPack(text, 5), 5);
 }
 
 QByteArray CallRequest(const QString& rpcVersion, const QString& name, TParams& params,
                        bool backwardCompatible) {
-    QByteArray m = kNewPrefix + Header(true) + SPack(ToCp1252(rpcVersion)) +
-                   SPack(ToCp1252(name)) + '5';
+    QByteArray m =
+        kNewPrefix + Header(true) + SPack(ToCp1252(rpcVersion)) + SPack(ToCp1252(name)) + '5';
     const qsizetype start = m.size();
     for (int i = 0; i < params.Count(); ++i) {
         TParamRecord* p = params.At(i);
-        if (!p || p->Kind == undefined)
-            continue;
+        if (!p || p->Kind == undefined) continue;
         if (backwardCompatible && (p->Kind == global || p->Kind == empty || p->Kind == stream))
             throw EBrokerError(QStringLiteral("Use of ") + QLatin1String(KindName(p->Kind)) +
                                QStringLiteral(" parameter type requires setting the TDUVUrizod "
@@ -144,8 +137,7 @@ QByteArray CallRequest(const QString& rpcVersion, const QString& name, TParams& 
             break;
         }
     }
-    if (m.size() == start)
-        m += "4f";
+    if (m.size() == start) m += "4f";
     m += kEOT;
     return m;
 }
@@ -156,8 +148,7 @@ QByteArray CallbackCallRequest(const QString& rpcVersion, const QString& name, T
     bool hasList = false;
     for (int i = 0; i < params.Count(); ++i) {
         TParamRecord* r = params.At(i);
-        if (!r)
-            continue;
+        if (!r) continue;
         switch (r->Kind) {
         case literal:
             p += NPack('0' + ToCp1252(r->Value), 3);
@@ -182,16 +173,14 @@ QByteArray CallbackCallRequest(const QString& rpcVersion, const QString& name, T
             break;
         }
     }
-    if (hasList)
-        entries += "000";
+    if (hasList) entries += "000";
     const QByteArray head = NPack("KRP;;;;", 3);
     const QByteArray a = NPack((hasList ? "1" : "0") + ToCp1252(name) + '^' + NPack(p, 5), 5);
     return kOldPrefix + NPack(BPack(ToCp1252(rpcVersion)) + NPack(head + a, 5) + entries, 5);
 }
 
 QByteArray DisconnectRequest(bool newStyle) {
-    if (newStyle)
-        return kNewPrefix + Header(false) + SPack("#BYE#") + kEOT;
+    if (newStyle) return kNewPrefix + Header(false) + SPack("#BYE#") + kEOT;
     return kOldPrefix + NPack(NPack("#BYE#", 5), 5);
 }
 
@@ -216,8 +205,7 @@ qsizetype ReplyReader::Feed(const char* data, qsizetype size) {
             (one ? m_seg1 : m_seg2).append(data + i, take);
             i += take;
             m_need -= int(take);
-            if (m_need == 0)
-                m_state = one ? State::SegmentTwoLength : State::Data;
+            if (m_need == 0) m_state = one ? State::SegmentTwoLength : State::Data;
             break;
         }
         case State::Data: {

@@ -7,8 +7,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const size_t step = data[0] % 16 + 1;
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const qsizetype n = qsizetype(size - 1);

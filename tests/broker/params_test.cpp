@@ -45,9 +45,8 @@ TEST(TMult, Order) {
         int direction;
         const char* expected;
     } cases[] = {
-        {"x", 1, "y"},  {"Y", 1, "z"},  {"z", 1, ""},  {"z", -1, "y"}, {"x", -1, ""},
-        {"y", 0, ""},   {"q", 1, ""},   {"", 1, "x"},  {"", 5, "x"},   {"", 0, "z"},
-        {"", -1, "z"},
+        {"x", 1, "y"}, {"Y", 1, "z"}, {"z", 1, ""}, {"z", -1, "y"}, {"x", -1, ""}, {"y", 0, ""},
+        {"q", 1, ""},  {"", 1, "x"},  {"", 5, "x"}, {"", 0, "z"},   {"", -1, "z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(m.Order(c.subscript, c.direction), c.expected)

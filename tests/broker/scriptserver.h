@@ -63,8 +63,7 @@ public:
         ::close(m_listen);
     }
     void Join() {
-        if (m_thread.joinable())
-            m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
     }
     int Port() const { return m_port; }
 
@@ -89,11 +88,9 @@ public:
 
     // --- script side ---
     int Accept() {
-        if (!Readable(m_listen))
-            return -1;
+        if (!Readable(m_listen)) return -1;
         const int fd = ::accept(m_listen, nullptr, nullptr);
-        if (fd >= 0)
-            m_open.append(fd);
+        if (fd >= 0) m_open.append(fd);
         return fd;
     }
     int ConnectBack(int port) {
@@ -119,8 +116,7 @@ public:
         } else if (r.size() == 5) {
             while (!r.endsWith(char(4))) {
                 const QByteArray b = ReadExactly(fd, 1);
-                if (b.isEmpty())
-                    break;
+                if (b.isEmpty()) break;
                 r += b;
             }
         }
@@ -133,10 +129,9 @@ public:
     void Send(int fd, const QByteArray& bytes) {
         qsizetype done = 0;
         while (done < bytes.size()) {
-            const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done),
-                                     MSG_NOSIGNAL);
-            if (n <= 0)
-                return;
+            const ssize_t n =
+                ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+            if (n <= 0) return;
             done += n;
         }
     }
@@ -164,12 +159,10 @@ private:
     static QByteArray ReadExactly(int fd, int n) {
         QByteArray out;
         while (out.size() < n) {
-            if (!Readable(fd))
-                return {};
+            if (!Readable(fd)) return {};
             char buf[4096];
             const ssize_t got = ::recv(fd, buf, size_t(qMin<qsizetype>(n - out.size(), 4096)), 0);
-            if (got <= 0)
-                return {};
+            if (got <= 0) return {};
             out.append(buf, got);
         }
         return out;

@@ -153,6 +153,8 @@ TEST_F(Transport, LateReplyTimesOutAndIsDrained) {
     EXPECT_EQ(e.Action, "recv");
     EXPECT_TRUE(t.ReplyPending);
     ASSERT_TRUE(lateSent.Wait());
+    QTcpSocket* raw = SocketTable::Get(socket);
+    ASSERT_TRUE(raw->bytesAvailable() > 0 || raw->waitForReadyRead(30000)); // the late reply is in
     EXPECT_EQ(Call(socket), "on time");
     EXPECT_FALSE(t.ReplyPending);
     t.CloseTransport(socket);
