@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -37,7 +38,7 @@ protected:
 // Lets a long interval run for a while, so that a restart is visible in the remaining time.
 void Age(QTimer* timer) {
     const int start = timer->remainingTime();
-    QTRY_VERIFY_WITH_TIMEOUT(timer->remainingTime() < start - 200, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->remainingTime() < start - 200; }, 10000));
 }
 bool Restarted(QTimer* timer) {
     return timer->remainingTime() > kLong - 100;
@@ -117,7 +118,7 @@ TEST_F(IdleTest, InstallationDefaultsAndSecondInstallKeepsTheFirst) {
     EXPECT_EQ(IdleTimer(), timer);
     CountDialogs();
     SetIdleInterval(10);
-    QTRY_COMPARE_WITH_TIMEOUT(first, 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first == 1; }, 10000));
     EXPECT_EQ(second, 0);
     EXPECT_EQ(dialogs, 0); // the first condition holds: no dialog
 }
@@ -126,7 +127,7 @@ TEST_F(IdleTest, ConditionTrueTimesOutWithoutTheDialog) {
     Install(true);
     CountDialogs();
     SetIdleInterval(10);
-    QTRY_COMPARE_WITH_TIMEOUT(actions, 1, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions == 1; }, 10000));
     EXPECT_TRUE(GetTimedOut());
     EXPECT_EQ(dialogs, 0);
     EXPECT_FALSE(IdleTimer()->isActive()); // stays stopped
@@ -157,7 +158,7 @@ TEST_F(IdleTest, CountdownShowsTwentyThenCountsToZeroAndTimesOut) {
     });
     Install(false);
     SetIdleInterval(10);
-    QTRY_COMPARE_WITH_TIMEOUT(actions, 1, 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return actions == 1; }, 20000));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(GetTimedOut());
     QStringList expected{"20"};
@@ -202,8 +203,8 @@ TEST_F(IdleTest, ContinuingStartsAFreshFullInterval) {
             });
         });
         SetIdleInterval(10);
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs, 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(IdleTimer()->isActive(), 10000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs == 1; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return IdleTimer()->isActive(); }, 10000));
         EXPECT_TRUE(stoppedMeanwhile);
         EXPECT_FALSE(GetTimedOut());
         EXPECT_EQ(actions, 0);
@@ -212,4 +213,29 @@ TEST_F(IdleTest, ContinuingStartsAFreshFullInterval) {
         RemoveIdleTimer();
         dialogs = 0;
     }
+}
+
+TEST_F(IdleTest, AModalMessageBoxSeesInputAndStillGetsTheCountdown) {
+    Install(false);
+    SetIdleInterval(kLong);
+    QMessageBox box(QMessageBox::Information, "Kalvera", "Waiting", QMessageBox::Ok);
+    bool restarted = false;
+    bool countdownShown = false;
+    QTimer::singleShot(0, &box, [&] {
+        Age(IdleTimer());
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, {});
+        QApplication::sendEvent(&box, &release);
+        restarted = Restarted(IdleTimer());
+        // The interval runs out while the box is still open.
+        CountDialogs(
+            [](TfrmTimeout& d) { QTimer::singleShot(0, &d, [&d] { d.cmdContinue->click(); }); });
+        IdleTimer()->TimeoutInterval = 10;
+        RestartIdleTimer();
+        countdownShown = QTest::qWaitFor([&] { return dialogs == 1; }, 10000);
+        box.accept();
+    });
+    box.exec();
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(countdownShown);
+    EXPECT_EQ(actions, 0);
 }
