@@ -160,6 +160,28 @@ TEST_F(Transport, LateReplyTimesOutAndIsDrained) {
     t.CloseTransport(socket);
 }
 
+// A limit of 0 still cancels (after a moment); the code is then the cancelled call's.
+TEST_F(Transport, ZeroLimitCancelsToo) {
+    Gate failed;
+    ScriptServer server([&](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        failed.Wait();
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    });
+    const int socket = Open(server);
+    const EBrokerError e = Raised([&] { Call(socket, QStringLiteral("X"), 0); });
+    failed.Open();
+    EXPECT_EQ(e.Code, 10004);
+    EXPECT_EQ(e.Mnemonic, "WSAEINTR");
+    EXPECT_TRUE(t.ReplyPending);
+    t.CloseTransport(socket);
+    EXPECT_FALSE(t.ReplyPending);
+}
+
 TEST_F(Transport, ServerClosesDuringReply) {
     ScriptServer server([](ScriptServer& s) {
         const int fd = s.Accept();
