@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QNetworkInterface>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <map>
+#include <utility>
+#ifdef Q_OS_UNIX
 #include <sys/socket.h>
+#endif
 
 namespace {
 
@@ -495,11 +497,13 @@ void Close(int handle) {
     std::unique_ptr<QTcpSocket> socket = std::move(it->second);
     sockets.erase(it);
     // Lingering on with a zero time-out: the close does not wait for unsent data.
+#ifdef Q_OS_UNIX
     const qintptr fd = socket->socketDescriptor();
     if (fd >= 0) {
         const linger off{1, 0};
         ::setsockopt(int(fd), SOL_SOCKET, SO_LINGER, &off, sizeof off);
     }
+#endif
     socket->abort();
 }
 
