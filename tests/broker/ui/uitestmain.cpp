@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "kalveraapplication.h"
+
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 // a temporary folder.
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TKalveraApplication app(argc, argv);
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
