@@ -46,6 +46,9 @@ Administration (run and exit unless a serving option is also given):
                           the patient selected for USER (a duz or an access code)
   --known-account ACCOUNT USER
                           sign-on setup reports that the workstation account ACCOUNT is USER
+  --expire-verify USER    USER must change the verify code at the next sign-on
+  --refuse-signon USER    the server refuses USER's sign-on
+  --allow-signon USER     undoes --refuse-signon
   --journal               print the journal as JSON lines
 
   --help                  show this text
@@ -66,6 +69,7 @@ struct Args {
     QStringList sets;
     QList<QPair<QString, QString>> selections;
     QList<QPair<QString, QString>> accounts;
+    QList<QPair<QString, QString>> flags; // (column, user)
     bool admin = false;
 };
 
@@ -133,6 +137,10 @@ Args ParseArgs(const QStringList& argv) {
             const QString user = value();
             a.selections.append({user, value()});
             a.admin = true;
+        } else if (opt == "--expire-verify" || opt == "--refuse-signon" ||
+                   opt == "--allow-signon") {
+            a.flags.append({opt, value()});
+            a.admin = true;
         } else if (opt == "--known-account") {
             const QString account = value();
             a.accounts.append({account, value()});
@@ -168,6 +176,14 @@ void RunAdmin(sim::Store& store, const Args& a) {
             sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));
         for (const auto& [user, dfn] : a.selections)
             sim::users::SetSelectedPatient(store, ResolveUser(store, user), dfn);
+        for (const auto& [flag, user] : a.flags) {
+            const QString duz = ResolveUser(store, user);
+            if (flag == "--expire-verify")
+                store.Exec("UPDATE users SET verify_expired = 1 WHERE duz = ?", {duz});
+            else
+                store.Exec("UPDATE users SET signon_refused = ? WHERE duz = ?",
+                           {flag == "--refuse-signon" ? 1 : 0, duz});
+        }
         for (const auto& [account, user] : a.accounts)
             sim::settings::Set(store, "signon.account." + account, ResolveUser(store, user));
     });

@@ -33,6 +33,10 @@ void CreateDemoSite(Store& store) {
     nurse.esigCode = "SIGN2";
     nurse.keys = {"QVELSE"};
     users::Add(store, nurse);
+    UserSpec adams = user("20", "ADAMS,JOHN", "ADAMS1", "PROVIDER1");
+    adams.isProvider = true;
+    adams.keys = {"PROVIDER"};
+    users::Add(store, adams);
     UserSpec multi = user("15", "MORGAN,PAT", "MULTI1", "DIVISION1");
     multi.divisions = {{"1", "KALVERA CLINIC", "500", false},
                        {"2", "NORTH CLINIC", "501", true},

@@ -257,6 +257,7 @@ TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     EXPECT_NE(server.admin({"--select-patient", "NOSUCHCODE", "100"}), 0);
     EXPECT_EQ(server.admin({"--select-patient", "PHARM1", "101"}), 0);
     EXPECT_EQ(server.admin({"--known-account", "S-1-5-21-9", "PHARM1"}), 0);
+    EXPECT_EQ(server.admin({"--refuse-signon", "ADAMS1", "--expire-verify", "ADAMS1"}), 0);
     EXPECT_NE(server.admin({"--init-demo"}), 0) << "an existing site is never overwritten";
 
     server.stop();
@@ -265,6 +266,10 @@ TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     ASSERT_TRUE(c.Open(server.port()));
     EXPECT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "0");
     EXPECT_EQ(c.SignOn("PHARM1", "WARFARIN22").value(0), "10");
+    const QStringList adams = c.SignOn("ADAMS1", "PROVIDER1");
+    EXPECT_EQ(adams.value(1), "1") << "refused by the server";
+    ASSERT_EQ(server.admin({"--allow-signon", "ADAMS1"}), 0);
+    EXPECT_EQ(c.SignOn("ADAMS1", "PROVIDER1").value(2), "1") << "verify code expired";
     WireClient known;
     ASSERT_TRUE(known.Open(server.port()));
     EXPECT_EQ(known.Call("KLS SIGNON SETUP", {Lit(Encrypt("S-1-5-21-9"))}).Lines().value(5), "1");
