@@ -19,14 +19,26 @@ void TQVComboEdit::keyReleaseEvent(QKeyEvent* event) {
     if (!event->isAutoRepeat()) m_combo->EditKeyRelease();
 }
 
+namespace {
+// Focus that comes or goes with the window's activation (another window, a message box, a
+// pop-up) is no entering or leaving of the control.
+bool WindowSwitch(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason ||
+           event->reason() == Qt::PopupFocusReason;
+}
+} // namespace
+
 void TQVComboEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    m_combo->EditFocusIn();
+    if (!WindowSwitch(event)) m_combo->EditFocusIn();
 }
 
 void TQVComboEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
-    m_combo->EditFocusOut();
+    if (WindowSwitch(event))
+        m_combo->SetDroppedDown(false);
+    else
+        m_combo->EditFocusOut();
 }
 
 TQVDropPanel::TQVDropPanel(QWidget* owner)

@@ -2,6 +2,7 @@
 #include "exceptions.h"
 #include "qvcombobox.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -296,5 +297,28 @@ TEST(TQVComboBox, DropDownClosesOnLeavingMovingAndOutsideClicks) {
         c.act();
         EXPECT_FALSE(f.combo->DroppedDown()) << c.name;
         EXPECT_FALSE(f.combo->ListBox()->window()->isVisible()) << c.name;
+    }
+}
+
+TEST(TQVComboBox, SwitchingWindowsIsNoEnteringOrLeaving) {
+    ComboFixture f;
+    QSignalSpy enters(f.combo, &TQVComboBox::OnEnter);
+    QSignalSpy exits(f.combo, &TQVComboBox::OnExit);
+    const struct {
+        Qt::FocusReason reason;
+        int count;
+    } cases[] = {{Qt::ActiveWindowFocusReason, 0},
+                 {Qt::PopupFocusReason, 0},
+                 {Qt::TabFocusReason, 1},
+                 {Qt::MouseFocusReason, 1}};
+    for (const auto& c : cases) {
+        enters.clear();
+        exits.clear();
+        QFocusEvent out(QEvent::FocusOut, c.reason);
+        QApplication::sendEvent(f.combo->Edit(), &out);
+        QFocusEvent in(QEvent::FocusIn, c.reason);
+        QApplication::sendEvent(f.combo->Edit(), &in);
+        EXPECT_EQ(exits.count(), c.count) << c.reason;
+        EXPECT_EQ(enters.count(), c.count) << c.reason;
     }
 }
