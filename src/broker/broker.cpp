@@ -36,8 +36,8 @@ QString BrokerSetting(const char* name, const char* fallback) {
 
 // The client agent program is optional; a failed start is not reported.
 void StartClientAgent() {
-    const QString folder =
-        Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey, QStringLiteral("BrokerDr"));
+    const QString folder = Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey,
+                                                QStringLiteral("BrokerDr"));
     const QString program = folder.isEmpty() ? QStringLiteral("Dravix.Exe")
                                              : QDir(folder).filePath(QStringLiteral("Dravix.Exe"));
     QProcess::startDetached(program, {});
@@ -59,6 +59,10 @@ TDUVUrizod::TDUVUrizod(QObject* owner)
     m_clearResults = BrokerSetting("ClearResults", "1") == QLatin1String("1");
     ListenerPort = StrToIntDef(BrokerSetting("ListenerPort", "9200"), kDefaultListenerPort);
     m_server = BrokerSetting("Server", kDefaultServerName).left(kMaxServer);
+
+    // Parameter errors name the broker ("TDUVUrizod_instance" while it has no name).
+    connect(this, &QObject::objectNameChanged, this,
+            [this](const QString& name) { m_params.SetOwnerName(name); });
 
     m_keepAlive = new QTimer(this);
     m_keepAlive->setInterval(kKeepAliveInterval);
@@ -100,7 +104,9 @@ void TDUVUrizod::SetConnected(bool value) {
         Disconnect();
 }
 
-void TDUVUrizod::SetResults(const QStringList& lines) { m_results = lines; }
+void TDUVUrizod::SetResults(const QStringList& lines) {
+    m_results = lines;
+}
 
 void TDUVUrizod::SetRemoteProcedure(const QString& name) {
     m_remoteProcedure = name.left(kMaxRemoteProcedure);
@@ -112,7 +118,9 @@ void TDUVUrizod::SetServer(const QString& server) {
     m_server = text;
 }
 
-void TDUVUrizod::SetCallTimeLimit(int seconds) { m_callTimeLimit = std::max(seconds, 30); }
+void TDUVUrizod::SetCallTimeLimit(int seconds) {
+    m_callTimeLimit = std::max(seconds, 30);
+}
 
 void TDUVUrizod::Connect() {
     if (m_connected || m_connecting) return;
@@ -228,8 +236,7 @@ QByteArray TDUVUrizod::CallForBuffer() {
             QString segOne, segTwo;
             data = m_transport->ExecuteCall(Socket, m_remoteProcedure, m_callTimeLimit, m_params,
                                             RpcVersion, segOne, segTwo);
-            if (!segOne.isEmpty())
-                failure.emplace(segOne, QStringLiteral("Error Returned"), 0);
+            if (!segOne.isEmpty()) failure.emplace(segOne, QStringLiteral("Error Returned"), 0);
         } catch (const EBrokerError& e) {
             failure.emplace(e.Message(), e.Action, e.Code, e.Mnemonic);
             data.clear();
@@ -260,7 +267,9 @@ void TDUVUrizod::CallIntoList(QStringList& lines) {
     lines = SplitResultLines(FromCp1252(CallForBuffer()));
 }
 
-QString TDUVUrizod::CallForString() { return FromCp1252(CallForBuffer()); }
+QString TDUVUrizod::CallForString() {
+    return FromCp1252(CallForBuffer());
+}
 
 bool TDUVUrizod::CreateContext(const QString& name) {
     SetConnected(true);
@@ -406,6 +415,8 @@ int SocketUsers(int socket) {
                              [&](const Entry& e) { return e.key == key; }));
 }
 
-int Count() { return Sockets() ? int(Sockets()->size()) : 0; }
+int Count() {
+    return Sockets() ? int(Sockets()->size()) : 0;
+}
 
 } // namespace ConnectionRegistry

@@ -27,12 +27,12 @@ public:
     QString Division;
     bool PromptDivision = false;
 
-    QString LoginErrorText;  // why the sign-on failed
-    QStringList DivList;     // the division lines of "KLS DIVISION GET"
+    QString LoginErrorText; // why the sign-on failed
+    QStringList DivList;    // the division lines of "KLS DIVISION GET"
     bool MultiDivision = false;
-    QString DUZ;             // user number of a successful sign-on
-    QString SetupText;       // line 7 of the sign-on setup reply
-    bool SetupFlag = false;  // line 8 of the setup reply is "1"
+    QString DUZ;            // user number of a successful sign-on
+    QString SetupText;      // line 7 of the sign-on setup reply
+    bool SetupFlag = false; // line 8 of the setup reply is "1"
     std::function<void(TNorvaneLogin*)> OnFailedLogin;
 };
 

@@ -14,13 +14,20 @@ std::function<void()> g_terminate;
 
 QString KindName(TParamType kind) {
     switch (kind) {
-    case literal: return QStringLiteral("literal");
-    case reference: return QStringLiteral("reference");
-    case list: return QStringLiteral("list");
-    case global: return QStringLiteral("global");
-    case empty: return QStringLiteral("empty");
-    case stream: return QStringLiteral("stream");
-    case undefined: break;
+    case literal:
+        return QStringLiteral("literal");
+    case reference:
+        return QStringLiteral("reference");
+    case list:
+        return QStringLiteral("list");
+    case global:
+        return QStringLiteral("global");
+    case empty:
+        return QStringLiteral("empty");
+    case stream:
+        return QStringLiteral("stream");
+    case undefined:
+        break;
     }
     return QStringLiteral("undefined");
 }
@@ -31,7 +38,8 @@ bool HidesValues(const QString& name) {
 }
 
 void Trim() {
-    while (g_log.size() > g_maxCalls) g_log.removeFirst();
+    while (g_log.size() > g_maxCalls)
+        g_log.removeFirst();
 }
 
 void Terminate() {
@@ -84,8 +92,12 @@ void CallBroker() {
     if (g_showRpcs) emit CallNotifier().RemoteProcedureCall(QString());
 }
 
-const QList<QStringList>& CallLog() { return g_log; }
-void ClearCallLog() { g_log.clear(); }
+const QList<QStringList>& CallLog() {
+    return g_log;
+}
+void ClearCallLog() {
+    g_log.clear();
+}
 
 void SetMaxCallsRetained(int n) {
     if (n <= 0) return;
@@ -93,8 +105,12 @@ void SetMaxCallsRetained(int n) {
     Trim();
 }
 
-int GetMaxCallsRetained() { return g_maxCalls; }
-int CallCount() { return int(g_log.size()); }
+int GetMaxCallsRetained() {
+    return g_maxCalls;
+}
+int CallCount() {
+    return int(g_log.size());
+}
 
 void CopyCallEntry(QStringList& lines, int i) {
     if (i >= 0 && i < g_log.size()) lines = g_log[i];
@@ -104,12 +120,18 @@ bool HasSecurityKey(const QString& key) {
     return CallRemoteValue(QStringLiteral("QVWU HASKEY"), {key}) == QLatin1String("1");
 }
 
-void SetShowRpcs(bool on) { g_showRpcs = on; }
-bool ShowRpcs() { return g_showRpcs; }
+void SetShowRpcs(bool on) {
+    g_showRpcs = on;
+}
+bool ShowRpcs() {
+    return g_showRpcs;
+}
 
 TCallNotifier& CallNotifier() {
     static TCallNotifier notifier;
     return notifier;
 }
 
-void SetTerminateHook(std::function<void()> hook) { g_terminate = std::move(hook); }
+void SetTerminateHook(std::function<void()> hook) {
+    g_terminate = std::move(hook);
+}

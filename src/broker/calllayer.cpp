@@ -38,7 +38,8 @@ QString FormatFloatParam(double value) {
     const qsizetype ePos = scientific.indexOf(QLatin1Char('e'));
     QString digits = scientific.left(ePos).remove(QLatin1Char('.'));
     const int exponent = scientific.mid(ePos + 1).toInt();
-    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0'))) digits.chop(1);
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
 
     QString text;
     if (exponent >= -5 && exponent < 15) {
@@ -69,7 +70,9 @@ DIRAVOVOZerivu& EnsureBroker() {
     return *g_broker;
 }
 
-bool HasBroker() { return !g_broker.isNull(); }
+bool HasBroker() {
+    return !g_broker.isNull();
+}
 
 void ResetBroker() {
     delete g_broker.data();
@@ -78,8 +81,12 @@ void ResetBroker() {
     g_currentContext.clear();
 }
 
-QString BaseContext() { return g_baseContext; }
-QString CurrentContext() { return g_currentContext; }
+QString BaseContext() {
+    return g_baseContext;
+}
+QString CurrentContext() {
+    return g_currentContext;
+}
 
 bool OpenSession(const QString& context) {
     QStringList arguments;
@@ -165,7 +172,8 @@ void SetParam(const QString& name, const TRPCArgs& args) {
             TParamRecord& param = broker.Param(i);
             param.Kind = list;
             const QStringList& lines = arg.ListValue();
-            for (int j = 0; j < lines.size(); ++j) param.Mult.Set(QString::number(j + 1), lines[j]);
+            for (int j = 0; j < lines.size(); ++j)
+                param.Mult.Set(QString::number(j + 1), lines[j]);
             break;
         }
         case TRPCArg::Object:
@@ -207,4 +215,6 @@ void EnsureBaseContext() {
         g_currentContext.clear();
 }
 
-void SetBusyCursorHook(TBusyCursorHook hook) { g_busyCursor = std::move(hook); }
+void SetBusyCursorHook(TBusyCursorHook hook) {
+    g_busyCursor = std::move(hook);
+}

@@ -13,8 +13,19 @@ class QObject;
 // One argument of SetParam / CallRemote, keeping the type it was given with.
 class TRPCArg {
 public:
-    enum Type { Integer, Int64, Boolean, Character, Float, Text, ZText, Pointer, List, Object,
-                Unsupported };
+    enum Type {
+        Integer,
+        Int64,
+        Boolean,
+        Character,
+        Float,
+        Text,
+        ZText,
+        Pointer,
+        List,
+        Object,
+        Unsupported
+    };
 
     TRPCArg(int v) : m_type(Integer), m_int(v) {}
     TRPCArg(long v) : m_type(Int64), m_int(v) {}

@@ -20,7 +20,9 @@ QString Group(const QString& key) {
     return group;
 }
 
-bool ValidName(const QString& name) { return !name.isEmpty() && !name.contains(QLatin1Char('/')); }
+bool ValidName(const QString& name) {
+    return !name.isEmpty() && !name.contains(QLatin1Char('/'));
+}
 
 } // namespace
 
@@ -93,7 +95,9 @@ TServerChoice& ChoiceSlot() {
 }
 } // namespace
 
-void SetServerChoice(TServerChoice choice) { ChoiceSlot() = std::move(choice); }
+void SetServerChoice(TServerChoice choice) {
+    ChoiceSlot() = std::move(choice);
+}
 
 int SelectServerDialog(QString& server, QString& port) {
     if (ChoiceSlot()) return ChoiceSlot()(server, port);

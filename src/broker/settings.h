@@ -7,8 +7,9 @@
 // Registry access of the connection settings.
 //
 // Storage: each registry root is one INI file of QSettings,
-//   local machine  -> QSettings(QSettings::IniFormat, QSettings::SystemScope, "Norvane", "Registry")
-//   current user   -> QSettings(QSettings::IniFormat, QSettings::UserScope,   "Norvane", "Registry")
+//   local machine  -> QSettings(QSettings::IniFormat, QSettings::SystemScope, "Norvane",
+//   "Registry") current user   -> QSettings(QSettings::IniFormat, QSettings::UserScope, "Norvane",
+//   "Registry")
 // and a registry key is the QSettings group of the same path with "\" written as "/"
 // ("Software\Norvane\Broker" -> group "Software/Norvane/Broker"); a registry value is a key of
 // that group. Value names that contain "/" cannot be stored. Tests redirect both scopes with

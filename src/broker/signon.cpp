@@ -82,7 +82,9 @@ bool SelectDivision(TDUVUrizod& broker, TSignonDelegate& ui) {
 
 } // namespace
 
-QString AccountSecurityId() { return "S-1-5-21-" + QString::number(getuid()); }
+QString AccountSecurityId() {
+    return "S-1-5-21-" + QString::number(getuid());
+}
 
 TSignonSetup SignonSetup(TDUVUrizod& broker) {
     TSignonSetup setup;
@@ -133,10 +135,9 @@ QList<TDivision> DivisionList(TDUVUrizod& broker) {
     for (int i = 1; i <= count && i < lines.size(); ++i) {
         const QString& line = lines[i];
         divLines << line;
-        divisions.append(TDivision{GetPiece(line, QLatin1Char('^'), 2),
-                                   GetPiece(line, QLatin1Char('^'), 3),
-                                   GetPiece(line, QLatin1Char('^'), 4) == QLatin1String("1"),
-                                   line});
+        divisions.append(
+            TDivision{GetPiece(line, QLatin1Char('^'), 2), GetPiece(line, QLatin1Char('^'), 3),
+                      GetPiece(line, QLatin1Char('^'), 4) == QLatin1String("1"), line});
     }
     std::stable_sort(divisions.begin(), divisions.end(),
                      [](const TDivision& a, const TDivision& b) {
@@ -163,8 +164,8 @@ bool SetDivision(TDUVUrizod& broker, const QString& code) {
     return false;
 }
 
-TCvcReply SendChangeVerifyCode(TDUVUrizod& broker, const QString& oldCode,
-                               const QString& newCode, const QString& confirmCode) {
+TCvcReply SendChangeVerifyCode(TDUVUrizod& broker, const QString& oldCode, const QString& newCode,
+                               const QString& confirmCode) {
     const QString codes = Encrypt(oldCode.toUpper()) + "^" + Encrypt(newCode.toUpper()) + "^" +
                           Encrypt(confirmCode.toUpper());
     const QStringList lines = RunSignonCall(broker, QStringLiteral("KLS CVC"), {codes});
@@ -219,7 +220,8 @@ QString TVerifyCodeChange::HelpText() {
     if (m_helpText.isEmpty()) {
         const QStringList lines = RunSignonCall(m_broker, QStringLiteral("KLS AV HELP"));
         m_helpText = "Enter a new verify code and then confirm it.\r\r" + lines.value(0);
-        if (!OldCodeGiven()) m_helpText.prepend(QStringLiteral("Enter your current verify code first.\r\n"));
+        if (!OldCodeGiven())
+            m_helpText.prepend(QStringLiteral("Enter your current verify code first.\r\n"));
     }
     return m_helpText;
 }
@@ -229,7 +231,9 @@ QString TVerifyCodeChange::HelpText() {
 TSignonSession::TSignonSession(TDUVUrizod& broker, TSignonDelegate& ui, TSignonSetup setup)
     : m_broker(broker), m_ui(ui), m_setup(std::move(setup)) {}
 
-QStringList TSignonSession::IntroText() { return IntroMessage(m_broker); }
+QStringList TSignonSession::IntroText() {
+    return IntroMessage(m_broker);
+}
 
 TSignonSession::Outcome TSignonSession::SubmitCodes(const QString& accessCode,
                                                     const QString& verifyCode,
@@ -302,7 +306,9 @@ bool TCodesSignonDelegate::RunChangeVerifyCode(TDUVUrizod& broker, const QString
     return reply.Close;
 }
 
-void SetSignonDelegate(TSignonDelegate* ui) { g_delegate = ui; }
+void SetSignonDelegate(TSignonDelegate* ui) {
+    g_delegate = ui;
+}
 
 TSignonDelegate& SignonDelegate() {
     static TCodesSignonDelegate fallback;
@@ -313,7 +319,9 @@ void SetApplicationExceptionHandler(TExceptionHandler handler) {
     HandlerSlot() = std::move(handler);
 }
 
-const TExceptionHandler& ApplicationExceptionHandler() { return HandlerSlot(); }
+const TExceptionHandler& ApplicationExceptionHandler() {
+    return HandlerSlot();
+}
 
 bool ChangeVerifyCode(TDUVUrizod& broker, const QString& oldCode) {
     try {
@@ -372,7 +380,8 @@ bool AuthenticateUser(TDUVUrizod& broker) {
         } catch (const Exception& e) {
             // Whatever breaks the sign-on leaves it not completed.
             success = false;
-            if (broker.LogIn().LoginErrorText.isEmpty()) broker.LogIn().LoginErrorText = e.Message();
+            if (broker.LogIn().LoginErrorText.isEmpty())
+                broker.LogIn().LoginErrorText = e.Message();
         }
         finish();
 

@@ -47,8 +47,8 @@ struct TCvcReply {
     bool Changed = false;
     QString Message; // "Your VERIFY CODE has been changed" or the refusal text
 };
-TCvcReply SendChangeVerifyCode(TDUVUrizod& broker, const QString& oldCode,
-                               const QString& newCode, const QString& confirmCode);
+TCvcReply SendChangeVerifyCode(TDUVUrizod& broker, const QString& oldCode, const QString& newCode,
+                               const QString& confirmCode);
 
 // The rules of the verify-code change dialog, without the window.
 class TVerifyCodeChange {
@@ -59,9 +59,9 @@ public:
 
     enum Focus { FocusNone, FocusNew, FocusConfirm };
     struct Reply {
-        bool Close = false;     // close the dialog with success
-        QString Message;        // to show in a message box (empty: none)
-        bool ClearNew = false;  // empty the new-code field
+        bool Close = false;    // close the dialog with success
+        QString Message;       // to show in a message box (empty: none)
+        bool ClearNew = false; // empty the new-code field
         bool ClearConfirm = false;
         Focus FocusField = FocusNone;
     };

@@ -39,7 +39,9 @@ namespace {
 TTunnelHandler* g_handler = nullptr;
 } // namespace
 
-void SetTunnelHandler(TTunnelHandler* handler) { g_handler = handler; }
+void SetTunnelHandler(TTunnelHandler* handler) {
+    g_handler = handler;
+}
 
 TTunnelHandler& TunnelHandler() {
     static TTunnelHandler fallback;

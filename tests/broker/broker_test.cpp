@@ -295,7 +295,8 @@ TEST_F(BrokerTest, UnreachableServerFailsTheConnect) {
     broker->SetConnected(true);
     EXPECT_FALSE(broker->Connected());
     EXPECT_EQ(broker->Socket, 0);
-    EXPECT_TRUE(broker->BrokerErrorText.contains("connect")) << broker->BrokerErrorText.toStdString();
+    EXPECT_TRUE(broker->BrokerErrorText.contains("connect"))
+        << broker->BrokerErrorText.toStdString();
 }
 
 TEST_F(BrokerTest, ChangingServerDisconnects) {
@@ -319,8 +320,8 @@ TEST_F(BrokerTest, SecureConnectionWithoutTunnelFailsClearly) {
 
 TEST(TunnelSwitches, ReadFromArguments) {
     TDUVUrizod broker;
-    ApplyTunnelSwitches(broker, {"plink", "SSH", "sshport=22x", "SshUser=MixedCase",
-                                 "sshpw=Secret", "sshhide"});
+    ApplyTunnelSwitches(
+        broker, {"plink", "SSH", "sshport=22x", "SshUser=MixedCase", "sshpw=Secret", "sshhide"});
     EXPECT_EQ(broker.UseSecureConnection, securePlink);
     EXPECT_EQ(broker.SSHPort, "22X");
     EXPECT_EQ(broker.SSHUser, "MixedCase");

@@ -68,13 +68,20 @@ TEST(SetParam, ListsNullsAndFailures) {
 }
 
 TEST(SetParam, FloatsInGeneralFormat) {
-    const QList<QPair<double, QString>> cases = {
-        {0.0, "0"},        {1.0, "1"},           {-2.75, "-2.75"},
-        {0.1, "0.1"},      {1.0 / 3, "0.333333333333333"},
-        {1e20, "1E20"},    {1.5e-7, "1.5E-7"},   {123456789012345.0, "123456789012345"},
-        {1e15, "1E15"},    {0.00001, "0.00001"}, {9.99e-14, "0"},
-        {1.2e-13, "1.2E-13"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(FormatFloatParam(value), text) << value;
+    const QList<QPair<double, QString>> cases = {{0.0, "0"},
+                                                 {1.0, "1"},
+                                                 {-2.75, "-2.75"},
+                                                 {0.1, "0.1"},
+                                                 {1.0 / 3, "0.333333333333333"},
+                                                 {1e20, "1E20"},
+                                                 {1.5e-7, "1.5E-7"},
+                                                 {123456789012345.0, "123456789012345"},
+                                                 {1e15, "1E15"},
+                                                 {0.00001, "0.00001"},
+                                                 {9.99e-14, "0"},
+                                                 {1.2e-13, "1.2E-13"}};
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FormatFloatParam(value), text) << value;
 }
 
 TEST_F(CallLayerTest, OpenSessionWithServerAndPortSkipsTheChoice) {
@@ -150,17 +157,9 @@ TEST_F(CallLayerTest, CallLogLayout) {
     ASSERT_EQ(CallCount(), 1);
     QStringList entry;
     CopyCallEntry(entry, 0);
-    const QStringList expected = {"QVZT RECORD",
-                                  " ",
-                                  "Params " + QString(66, '-'),
-                                  "literal\t1",
-                                  "list\t",
-                                  "\t(1)=first",
-                                  "\t(2)=second",
-                                  " ",
-                                  "Results " + QString(65, '-'),
-                                  "r1",
-                                  "r2"};
+    const QStringList expected = {
+        "QVZT RECORD",  " ", "Params " + QString(66, '-'),  "literal\t1", "list\t", "\t(1)=first",
+        "\t(2)=second", " ", "Results " + QString(65, '-'), "r1",         "r2"};
     EXPECT_EQ(entry, expected);
     QStringList untouched = {"keep"};
     CopyCallEntry(untouched, 1);
@@ -193,7 +192,8 @@ TEST_F(CallLayerTest, ContextLineWhenTheBaseContextCannotBeRestored) {
 TEST_F(CallLayerTest, CallLogKeepsTheLastCallsAndTrimsWhenLowered) {
     SessionBroker();
     SetMaxCallsRetained(3);
-    for (int i = 1; i <= 5; ++i) CallRemote("CALL " + QString::number(i));
+    for (int i = 1; i <= 5; ++i)
+        CallRemote("CALL " + QString::number(i));
     ASSERT_EQ(CallCount(), 3);
     EXPECT_EQ(CallLog()[0].first(), "CALL 3");
     EXPECT_EQ(CallLog()[2].first(), "CALL 5");

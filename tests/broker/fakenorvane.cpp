@@ -64,7 +64,9 @@ private:
     qsizetype m_pos = 0;
 };
 
-QByteArray SPack(const QByteArray& s) { return char(s.size()) + s; }
+QByteArray SPack(const QByteArray& s) {
+    return char(s.size()) + s;
+}
 
 void SendAll(int fd, const QByteArray& bytes) {
     qsizetype sent = 0;
@@ -183,11 +185,14 @@ QList<FakeNorvane::Request> FakeNorvane::Requests() const {
 
 QStringList FakeNorvane::Names() const {
     QStringList names;
-    for (const Request& r : Requests()) names << r.name;
+    for (const Request& r : Requests())
+        names << r.name;
     return names;
 }
 
-int FakeNorvane::Count(const QString& name) const { return int(Names().count(name)); }
+int FakeNorvane::Count(const QString& name) const {
+    return int(Names().count(name));
+}
 
 FakeNorvane::Reply FakeNorvane::Lines(const QStringList& lines) {
     Reply reply;
@@ -208,7 +213,8 @@ void FakeNorvane::Run() {
             ::close(fd);
         });
     }
-    for (std::thread& t : sessions) t.join();
+    for (std::thread& t : sessions)
+        t.join();
 }
 
 void FakeNorvane::Serve(int fd, int connection) {
@@ -279,8 +285,8 @@ FakeNorvane::Reply FakeNorvane::Answer(const Request& request) {
         return Lines({"0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair.", "0", "0"});
     }
     if (name == QLatin1String("KLS GET USER INFO"))
-        return Lines({"42", "USER,TEST", "Test User", "500^MAIN^500", "PHARMACIST", "PHARMACY",
-                      "", "300", "V1"});
+        return Lines({"42", "USER,TEST", "Test User", "500^MAIN^500", "PHARMACIST", "PHARMACY", "",
+                      "300", "V1"});
     if (name == QLatin1String("KLS DIVISION GET")) return Lines({"0"});
     if (name == QLatin1String("KRP GET BROKER INFO")) return Lines({"180"});
     if (name == QLatin1String("KRP CREATE CONTEXT"))

@@ -18,9 +18,9 @@
 class FakeNorvane {
 public:
     struct Param {
-        char kind = '0';                          // '0' literal, '1' reference, '2' list, ...
+        char kind = '0'; // '0' literal, '1' reference, '2' list, ...
         QString value;
-        QList<QPair<QString, QString>> entries;   // list subscripts and values
+        QList<QPair<QString, QString>> entries; // list subscripts and values
     };
     struct Request {
         int connection = 0; // 1 for the first accepted connection, 2 for the next, ...
@@ -30,8 +30,8 @@ public:
     };
     struct Reply {
         QByteArray segmentOne;
-        QByteArray data;     // without the EOT
-        bool drop = false;   // close the connection instead of answering
+        QByteArray data;   // without the EOT
+        bool drop = false; // close the connection instead of answering
     };
 
     FakeNorvane();
@@ -50,7 +50,7 @@ public:
     void DropNext(const QString& name);
 
     QList<Request> Requests() const;
-    QStringList Names() const;     // procedure names in arrival order
+    QStringList Names() const; // procedure names in arrival order
     int Count(const QString& name) const;
     int Connections() const { return m_connections; }
 

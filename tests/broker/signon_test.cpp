@@ -74,8 +74,8 @@ TEST_F(SignonTest, AccessVerifyReplyRules) {
          "Sign-ons are disabled."},
         {"refused wins over a user number", AvReply("42", "1", "0", "No."), false, "No."},
         {"expired, no new code", AvReply("0", "0", "1", "Expired."), false, ""},
-        {"wrong codes", AvReply("0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair."),
-         false, "Not a valid ACCESS CODE/VERIFY CODE pair."},
+        {"wrong codes", AvReply("0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair."), false,
+         "Not a valid ACCESS CODE/VERIFY CODE pair."},
         {"empty reply", {}, false, "User Cancelled Login Process"},
     };
     for (const Case& c : cases) {
@@ -122,8 +122,7 @@ TEST_F(SignonTest, PostSignonMessageLinesAreShown) {
 }
 
 TEST_F(SignonTest, DivisionRules) {
-    server.SetAnswer("KLS DIVISION GET",
-                     {"3", "1^ZETA^612^0", "2^ALPHA^500^1", "3^BETA^640"});
+    server.SetAnswer("KLS DIVISION GET", {"3", "1^ZETA^612^0", "2^ALPHA^500^1", "3^BETA^640"});
     server.SetAnswer("KLS DIVISION SET", {"1"});
     ASSERT_TRUE(Connect());
     ASSERT_EQ(ui.offered.size(), 3);
@@ -139,8 +138,9 @@ TEST_F(SignonTest, DivisionRules) {
     server.SetAnswer("KLS DIVISION SET", {"0"});
     ASSERT_TRUE(Connect()); // a refused division keeps the sign-on
     EXPECT_EQ(broker->LogIn().LoginErrorText, "Invalid Division");
-    EXPECT_EQ(server.Requests().value(server.Names().lastIndexOf("KLS DIVISION SET")).params[0].value,
-              "640");
+    EXPECT_EQ(
+        server.Requests().value(server.Names().lastIndexOf("KLS DIVISION SET")).params[0].value,
+        "640");
 
     ui.cancelDivision = true;
     EXPECT_FALSE(Connect());

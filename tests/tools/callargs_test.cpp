@@ -34,9 +34,10 @@ TEST(CallCommand, ParamWords) {
     file.close();
 
     TParams params;
-    const QStringList words = {"plain", "lit:ref:x", "ref:^TMP(1)", "list:1=a,2=b=c",
-                               "list@" + file.fileName(), "list:"};
-    for (int i = 0; i < words.size(); ++i) ApplyCallParam(params, i, words[i]);
+    const QStringList words = {
+        "plain", "lit:ref:x", "ref:^TMP(1)", "list:1=a,2=b=c", "list@" + file.fileName(), "list:"};
+    for (int i = 0; i < words.size(); ++i)
+        ApplyCallParam(params, i, words[i]);
     EXPECT_EQ(params[0].Kind, literal);
     EXPECT_EQ(params[0].Value, "plain");
     EXPECT_EQ(params[1].Kind, literal);

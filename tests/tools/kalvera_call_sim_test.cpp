@@ -19,7 +19,7 @@ struct CallResult {
 
 // Runs kalvera-call with codes in the environment and no terminal.
 CallResult Call(quint16 port, const QStringList& args, const QString& access = "PHARM1",
-         const QString& verify = "COUMADIN1") {
+                const QString& verify = "COUMADIN1") {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KALVERA_ACCESS", access);

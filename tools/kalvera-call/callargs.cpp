@@ -83,7 +83,8 @@ void ApplyCallParam(TParams& params, int index, const QString& word) {
         while (!file.atEnd()) {
             ++lineNumber;
             QString line = QString::fromUtf8(file.readLine());
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r'))) line.chop(1);
+            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
             if (line.trimmed().isEmpty()) continue;
             AddEntry(param.Mult, line, " (" + path + " line " + QString::number(lineNumber) + ")");
         }

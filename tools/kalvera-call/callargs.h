@@ -7,12 +7,12 @@
 
 // The command line of kalvera-call, parsed without side effects.
 struct TCallCommand {
-    QStringList switches;   // S=, SERVER=, P=, PORT= as given, for the session
+    QStringList switches; // S=, SERVER=, P=, PORT= as given, for the session
     QString context = QStringLiteral("QVZT ANTICOAGULATION CONTEXT");
     QString procedure;
-    QStringList params;     // as typed; see ApplyCallParam
+    QStringList params; // as typed; see ApplyCallParam
     bool help = false;
-    QString error;          // a usage error, empty when the line is good
+    QString error; // a usage error, empty when the line is good
 };
 
 TCallCommand ParseCallCommand(const QStringList& arguments);

@@ -22,13 +22,16 @@ namespace {
 
 void Print(FILE* out, const QString& text) {
     QString t = text;
-    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QByteArray bytes = t.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), out);
     std::fputc('\n', out);
 }
 
-void Fail(const QString& text) { Print(stderr, "kalvera-call: " + text); }
+void Fail(const QString& text) {
+    Print(stderr, "kalvera-call: " + text);
+}
 
 // Message boxes become lines on standard error, collected so that a failure is reported once.
 class StderrMessageBox : public MessageBoxHandler {
@@ -72,7 +75,8 @@ bool AskSecret(const char* label, QString& answer) {
     }
     QByteArray line;
     char c;
-    while (::read(fd, &c, 1) == 1 && c != '\n') line.append(c);
+    while (::read(fd, &c, 1) == 1 && c != '\n')
+        line.append(c);
     if (isTty) {
         RestoreTty();
         g_ttyFd = -1;
@@ -86,7 +90,9 @@ bool AskSecret(const char* label, QString& answer) {
     return true;
 }
 
-QString Env(const char* name) { return qEnvironmentVariable(name); }
+QString Env(const char* name) {
+    return qEnvironmentVariable(name);
+}
 
 // The tool's own arguments are no tunnel switches (a parameter may well read "SSH").
 class NoTunnelSwitches : public TTunnelHandler {
@@ -147,11 +153,14 @@ int main(int argc, char** argv) {
         if (reasons.isEmpty() && HasBroker() && EnsureBroker().Connected())
             reasons << "The application context \"" + command.context + "\" could not be selected.";
         if (reasons.isEmpty()) reasons << QStringLiteral("The session could not be opened.");
-        for (const QString& reason : reasons) Fail(reason);
+        for (const QString& reason : reasons)
+            Fail(reason);
         status = 1;
     } else {
-        for (const QString& text : signon.Messages) Print(stderr, text);
-        for (const QString& text : boxes.texts) Print(stderr, text);
+        for (const QString& text : signon.Messages)
+            Print(stderr, text);
+        for (const QString& text : boxes.texts)
+            Print(stderr, text);
         DIRAVOVOZerivu& broker = EnsureBroker();
         try {
             broker.SetRemoteProcedure(command.procedure);
@@ -159,7 +168,8 @@ int main(int argc, char** argv) {
             for (int i = 0; i < command.params.size(); ++i)
                 ApplyCallParam(broker.Params(), i, command.params[i]);
             broker.Call();
-            for (const QString& line : broker.Results()) Print(stdout, line);
+            for (const QString& line : broker.Results())
+                Print(stdout, line);
         } catch (const Exception& e) {
             Fail(e.Message());
             status = 1;
