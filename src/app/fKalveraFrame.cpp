@@ -48,6 +48,10 @@ void SetHelp(QWidget* page, int context, const QString& keyword)
 
 void TfrmKalvera::BuildFrame()
 {
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+
     auto* client = new QWidget(this);
     client->setObjectName("pnlClient");
     client->setFixedSize(609, 593);

@@ -7,6 +7,7 @@
 
 namespace {
 std::function<bool(const QUrl&)> g_opener;
+QString g_folder;
 
 bool Open(const QUrl& url)
 {
@@ -16,8 +17,12 @@ bool Open(const QUrl& url)
 }
 } // namespace
 
+void SetHelpFolder(const QString& folder) { g_folder = folder; }
+
 QString HelpFolder()
 {
+    if (!g_folder.isEmpty())
+        return g_folder;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Dezazuza_rivi_rede");
 }
 

@@ -6,6 +6,8 @@
 
 // The program's help: a folder of HTML pages beside the program, one page per help context.
 QString HelpFolder();
+// Another folder (tests); empty returns to the one beside the program.
+void SetHelpFolder(const QString& folder);
 QUrl HelpContentsUrl();
 // The page of a help context; the contents page for a context without one.
 QUrl HelpContextUrl(int context);
