@@ -29,7 +29,7 @@ QStringList Patient(CallEnv& env, const Request& req) {
                                  {dfn});
     q.next();
     QString clinicId = q.value(4).toString();
-    QString idle = SiteSetting(env.store, "session.idle-seconds", "900");
+    QString idle = SiteSetting(env.store, "signon.timeout", "900");
     QDate dob = FromIso(q.value(2).toString());
     QString age = dob.isValid() ? QString::number(dob.daysTo(Today()) / 365) : QString();
     QStringList pieces = {dfn,
