@@ -2,6 +2,8 @@
 #include "encrypt.h"
 #include "tunnelhooks.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 
 using Reply = FakeNorvane::Reply;
@@ -231,6 +233,23 @@ TEST_F(BrokerTest, KeepAliveErrorGoesToItsHandler) {
     EXPECT_TRUE(reported.contains("gone"));
     broker->OnKeepAliveError = nullptr;
     EXPECT_THROW(broker->KeepAliveTick(), EBrokerError);
+}
+
+TEST_F(BrokerTest, KeepAliveTimerRunsFromTheEventLoop) {
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    QStringList uncaught;
+    SetApplicationExceptionHandler([&](const QString& m) { uncaught << m; });
+    server.SetServerError("KRP IM HERE", "not here");
+    broker->KeepAliveTimer()->setInterval(10);
+    QElapsedTimer waited;
+    waited.start();
+    while (uncaught.isEmpty() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    broker->KeepAliveTimer()->stop();
+    ASSERT_FALSE(uncaught.isEmpty());
+    EXPECT_TRUE(uncaught[0].contains("not here"));
+    EXPECT_GE(server.Count("KRP IM HERE"), 1);
 }
 
 TEST_F(BrokerTest, DroppedConnectionReconnectsAndSignsOnAgain) {
