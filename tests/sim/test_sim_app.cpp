@@ -579,6 +579,27 @@ TEST_F(SimApp, FiledDataSurvivesReopeningTheStore) {
     EXPECT_EQ(GetPiece(Header("106", "11"), '^', 21), "1");
 }
 
+TEST(SimAppRegistry, EveryApplicationProcedureIsServed) {
+    RegisterApplicationProcedures();
+    const QStringList names = {
+        "QVZT PATIENT",      "QVZT1 PTCHECK",   "QVZT PROVIDER",     "QVZT HCT",
+        "QVZT INR",          "QVZT3 PTADR",     "QVZT3 PTFONE",      "QVZT1 ACDATA",
+        "QVZT1 LOCK",        "QVZT1 FLOWTT",    "QVZT1 OUTINR",      "QVZTSET GETCLINS",
+        "QVZTSET GET",       "QVZTSET INDICS",  "QVZT APPTMTCH",     "QVZT1 PCGOAL",
+        "QVZT2 SHOWRATE",    "QVZT2 ALLGOAL",   "QVZT2 PTAPPT",      "QVZT2 NOACT",
+        "QVZT1 ADDTOP",      "QVZT1 TERASE",    "QVZT2 REMIND",      "QVZT1 LOG",
+        "QVZT1 UNLOCK",      "QVZT1 GETPT",     "QVZT1 COMPTEST",    "QVZT1 PTENTER",
+        "QVZTX RDVSET",      "QVZT SIGCHECK",   "DXN CREATE RECORD", "DXN REQUIRES COSIGNATURE",
+        "DXN UPDATE RECORD", "DXN SIGN RECORD", "DXN DELETE RECORD", "QVWTPP GETDCOS",
+        "QVWTPP GETCOS",     "QVWRDV SCSEL",    "QVWRDV SCDIS",      "QVZT ORDER",
+        "QVZTX CONSULT",     "QVZT CONCOMP",    "QVZT3 COMPENT",     "QVWU HASKEY"};
+    for (const QString& name : names) {
+        const Procedure* proc = FindProcedure(name);
+        ASSERT_NE(proc, nullptr) << name.toStdString();
+        EXPECT_EQ(proc->access, Access::Context) << name.toStdString();
+    }
+}
+
 TEST(SimAppScale, SyntheticPatientsHaveTenYearsOfHistory) {
     Dates::SetNow(kNow);
     RegisterApplicationProcedures();
