@@ -154,6 +154,25 @@ TEST_F(SignonUiTest, ExpiredVerifyCodeIsChangedInTheDialog) {
     EXPECT_TRUE(EnsureBroker().Connected());
 }
 
+TEST_F(SignonUiTest, ChangeVerifyTickedOffersTheDialogAfterAGoodSignon) {
+    QString oldShown, help;
+    TModalDriver driver;
+    driver.On("frmSignon", TypeCodes("PHARM1", "COUMADIN1", true))
+        .On("frmVCEdit", [&](QWidget* w) {
+            auto* dialog = qobject_cast<TfrmVCEdit*>(w);
+            oldShown = dialog->edtOldVC->text();
+            dialog->btnHelp->click();
+            dialog->btnCancel->click();
+        });
+    EXPECT_TRUE(Open()) << "a change given up does not undo the sign-on";
+    EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
+    EXPECT_EQ(oldShown, "COUMADIN1");
+    ASSERT_EQ(boxes->shown.size(), 1);
+    EXPECT_TRUE(boxes->shown[0].text.startsWith("Enter a new verify code and then confirm it.\r\r"
+                                                "The VERIFY CODE must be"))
+        << boxes->shown[0].text.toStdString();
+}
+
 TEST_F(SignonUiTest, DivisionListOpensOnTheDefaultAndSendsTheChosenCode) {
     QStringList items;
     QString selected;
