@@ -126,4 +126,6 @@ void TRecordLoader::ApplyShowRate(const QString& value) { (void)value; }
 
 QDateTime TRecordLoader::StoredNextDraw() const { return m_storedNextDraw; }
 
+QString TRecordLoader::TakeReminderNotice() { return {}; }
+
 void TRecordLoader::ClearChart() { Chart().Clear(); }

@@ -44,6 +44,9 @@ public:
     void ApplyShowRate(const QString& value);
     // The profile's return date; invalid when none.
     QDateTime StoredNextDraw() const;
+    // The reminder notice due to be shown when the window is first activated; taking it marks
+    // the reminder as held. Empty when none is pending.
+    QString TakeReminderNotice();
     // Empties the chart's point table (closing the window).
     void ClearChart();
 

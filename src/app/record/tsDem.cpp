@@ -1,3 +1,98 @@
 #include "tsDem.h"
 
-TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) { setObjectName("tsDem"); }
+#include "calllayer.h"
+#include "dates.h"
+#include "inrchartview.h"
+#include "recordhost.h"
+#include "speech.h"
+#include "statistics.h"
+#include "uikit.h"
+
+#include <QDate>
+#include <QFrame>
+
+using namespace UiKit;
+
+TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("tsDem");
+    chrtINR = Named(new TInrChartView(this), "chrtINR", 4, 4, 420, 350);
+
+    gbxPC = Group(this, "gbxPC", kPercentInGoalStable, 430, 2, 172, 78);
+    gbxPC->setToolTip("Excludes visits in which the patient was considered COMPLEX");
+    lbldenom = Label(gbxPC, "lbldenom", {}, 8, 22, 110);
+    lblPCgoal = Label(gbxPC, "lblPCgoal", {}, 120, 22, 46);
+    QFont bold = lblPCgoal->font();
+    bold.setBold(true);
+    lblPCgoal->setFont(bold);
+    btnSwitch = Button(gbxPC, "btnSwitch", "&Switch", 8, 46, 70);
+    btnSwitch->setToolTip("This button toggles Percent in Goal to include or exclude visits in "
+                          "which the patient was considered Complex");
+
+    gbxShow = Group(this, "gbxShow", "Show Rate", 430, 84, 172, 48);
+    lblPctOfVisits = Label(gbxShow, "lblPctOfVisits", {}, 8, 22, 110);
+    lblRSR = Label(gbxShow, "lblRSR", {}, 120, 22, 46);
+    lblRSR->setFont(bold);
+
+    gbxLastHCT = Group(this, "gbxLastHCT", "Last HCT", 430, 136, 172, 48);
+    lblHCT = Label(gbxLastHCT, "lblHCT", {}, 8, 22, 50);
+    lblHCT->setFont(bold);
+    lblHCTdate = Label(gbxLastHCT, "lblHCTdate", {}, 64, 22, 100);
+
+    btnRemind = Button(this, "btnRemind", "Set &Reminder", 430, 192, 110);
+
+    pnlRemind = Named(new QFrame(this), "pnlRemind", 430, 192, 172, 160);
+    pnlRemind->setFrameShape(QFrame::Panel);
+    pnlRemind->setFrameShadow(QFrame::Raised);
+    pnlRemind->setAutoFillBackground(true);
+    QPalette yellow = pnlRemind->palette();
+    yellow.setColor(QPalette::Window, QColor(0xFF, 0xFF, 0x80));
+    pnlRemind->setPalette(yellow);
+    Label(pnlRemind, "lblRemDate", "Reminder Date:", 6, 6, 90);
+    dtpRemind = DatePicker(pnlRemind, "dtpRemind", 6, 22, 110);
+    Label(pnlRemind, "lblRemText", "Reminder Text:", 6, 46, 90);
+    memRemind = Memo(pnlRemind, "memRemind", 6, 62, 160, 62);
+    btnRemClear = Button(pnlRemind, "btnRemClear", "C&lear Reminder", 6, 130, 70, 24);
+    btnRemOK = Button(pnlRemind, "btnRemOK", "&OK", 80, 130, 40, 24);
+    btnRemCan = Button(pnlRemind, "btnRemCan", "&Cancel", 124, 130, 44, 24);
+    pnlRemind->hide();
+
+    connect(btnSwitch, &QPushButton::clicked, this, &TDemographicsPage::btnSwitchClick);
+    connect(btnRemind, &QPushButton::clicked, this, &TDemographicsPage::btnRemindClick);
+    connect(btnRemCan, &QPushButton::clicked, this, &TDemographicsPage::btnRemCanClick);
+}
+
+void TDemographicsPage::ShowPercentInGoal(const QString& line)
+{
+    const PercentInGoalTexts t = PercentInGoal(line);
+    lblPCgoal->setText(t.PCgoal);
+    lbldenom->setText(t.Denom);
+}
+
+void TDemographicsPage::ShowRateLine(const QString& line)
+{
+    const ShowRateTexts t = ShowRate(line);
+    lblRSR->setText(t.RSR);
+    lblPctOfVisits->setText(t.PctOfVisits);
+}
+
+void TDemographicsPage::btnSwitchClick()
+{
+    const GoalSwitch next = SwitchPercentInGoal(gbxPC->title());
+    gbxPC->setTitle(next.Caption);
+    const QString line = CallRemoteValue("QVZT1 PCGOAL", {RecordHost().DFN(), next.Parameter});
+    ShowPercentInGoal(line);
+    Speech::Speak({gbxPC->title(), lbldenom->text(), lblPCgoal->text()});
+}
+
+void TDemographicsPage::btnRemindClick()
+{
+    pnlRemind->show();
+    pnlRemind->raise();
+    if (btnRemind->text() == QLatin1String("Set &Reminder"))
+        dtpRemind->setDate(Dates::Today());
+    dtpRemind->setFocus();
+    Speech::Speak("Enter the date of the Reminder.");
+}
+
+void TDemographicsPage::btnRemCanClick() { pnlRemind->hide(); }

@@ -1,10 +1,57 @@
 #pragma once
 
+#include "flowsheet.h"
+
 #include <QWidget>
 
-// Flowsheet tab: the grid of earlier visits, comments and editing.
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QTableWidget;
+
+// Flowsheet tab: the grid of earlier visits (stgAC), the selected row's comments or
+// complications, and the way into editing.
 class TFlowsheetPage : public QWidget {
     Q_OBJECT
 public:
     explicit TFlowsheetPage(QWidget* parent = nullptr);
+
+    QLabel* lblACAct;
+    QTableWidget* stgAC;
+    QScrollArea* sbxComm;
+    QLabel* lblFS;
+    QPlainTextEdit* memComm;
+    QPushButton* btnEdit;
+
+    // Fills the grid from the parsed flowsheet and scrolls the newest entries into view.
+    void Load(const Flowsheet& flow);
+    const Flowsheet& Flow() const { return m_flow; }
+
+    // Grid row `row` counts the header row as 0 (data rows start at 1).
+    void stgACSelectCell(int column, int row);
+    void tsFlowShow();
+    // Returns false when the tab must stay (a dosing change is still open).
+    bool tsFlowExit();
+
+signals:
+    // A row was selected while the heading reads "EDIT MODE".
+    void EditEntrySelected(int row);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+    // The first data row in view, counting the header row as 0.
+    int TopVisibleGridRow() const;
+
+private:
+    void ScrollToTopRow();
+    Flowsheet m_flow;
+    int m_topRow = -1;
 };
+
+inline constexpr const char* kNoFlowsheetEntriesText =
+    "This tab is designed for editing existing flowsheet entries,\r\nbut none are yet available "
+    "for this patient.\r\n\r\nPlease use the Enter Information tab to create an initial entry.";
+inline constexpr const char* kNoFlowsheetEntriesTitle = "No Flowsheet Entries";

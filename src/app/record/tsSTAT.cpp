@@ -1,3 +1,19 @@
 #include "tsSTAT.h"
 
-TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent) { setObjectName("tsSTAT"); }
+#include "clinicqueries.h"
+#include "uikit.h"
+#include "unlockpanel.h"
+
+using namespace UiKit;
+
+TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("tsSTAT");
+    Queries = Named(new TClinicQueries(this), "gbxClinicQueries", 0, 0, 605, 356);
+    lblUnlock = Label(this, "lblUnlock", "Unlock Record:", 358, 108, 90);
+    btnUnlock = Button(this, "btnUnlock", "U&nlock", 450, 104, 75);
+    pnlPtLookUp = Named(new TUnlockPanel(this), "pnlPtLookUp", 358, 134, 212, 208);
+    connect(btnUnlock, &QPushButton::clicked, this, &TUtilitiesPage::btnUnlockClick);
+}
+
+void TUtilitiesPage::btnUnlockClick() { pnlPtLookUp->Open(); }

@@ -1,0 +1,7 @@
+#include "recordhost.h"
+
+TRecordHost& RecordHost()
+{
+    static TRecordHost host;
+    return host;
+}

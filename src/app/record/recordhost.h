@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// What the record's pages read from the main window at the moment they act: the clinic of the
+// run and its name. The main window's record loader installs these.
+struct TRecordHost {
+    std::function<QString()> ClinicId;   // ClinicId (its first ";" part is the clinic)
+    std::function<QString()> ClinicName; // the site parameter ClinicName
+    std::function<QString()> PatientDFN;
+
+    QString Clinic() const { return ClinicId ? ClinicId().section(';', 0, 0) : QString(); }
+    QString Name() const { return ClinicName ? ClinicName() : QString(); }
+    QString DFN() const { return PatientDFN ? PatientDFN() : QString(); }
+};
+
+TRecordHost& RecordHost();

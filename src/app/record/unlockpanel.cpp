@@ -1,0 +1,65 @@
+#include "unlockpanel.h"
+
+#include "calllayer.h"
+#include "messagebox.h"
+#include "pieces.h"
+#include "qvcombobox.h"
+#include "speech.h"
+#include "uikit.h"
+
+using namespace UiKit;
+
+TUnlockPanel::TUnlockPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName("pnlPtLookUp");
+    setFrameShape(QFrame::StyledPanel);
+    lblLU = Label(this, "lblLU", "Anticoagulation Clinic Patient List:", 6, 4, 200);
+    lblLast4 = Label(this, "lblLast4", "Last 4 SSN", 136, 22, 64);
+    orbxPTlU = Named(new TQVComboBox(this, TQVComboBox::orcsSimple), "orbxPTlU", 6, 40, 196, 130);
+    orbxPTlU->SetSorted(true);
+    orbxPTlU->SetPieces("2,3");
+    orbxPTlU->SetTabPositions("5,45");
+    orbxPTlU->SetCaption("Choose a Patient whose Kalvera Record is locked.");
+    orbxPTlU->SetListItemsOnly(false);
+    btnUnlockRec = Button(this, "btnUnlockRec", "&Unlock", 6, 176, 75);
+    btnCancelUnlock = Button(this, "btnCancelUnlock", "&Cancel", 127, 176, 75);
+    hide();
+
+    connect(btnUnlockRec, &QPushButton::clicked, this, &TUnlockPanel::btnUnlockRecClick);
+    connect(btnCancelUnlock, &QPushButton::clicked, this, &TUnlockPanel::btnCancelUnlockClick);
+    connect(orbxPTlU, &TQVComboBox::OnEnter, this, &TUnlockPanel::orbxPTlUEnter);
+}
+
+void TUnlockPanel::Open()
+{
+    show();
+    raise();
+    CallRemote("QVZT1 GETPT");
+    QStringList lines = EnsureBroker().Results();
+    lines.removeAll(QString());
+    orbxPTlU->SetItems(lines);
+    orbxPTlU->Edit()->setFocus();
+}
+
+void TUnlockPanel::orbxPTlUEnter()
+{
+    Speech::Speak("Type patient name, last initial/last 4, or use the up or down cursor keys to "
+                  "find the patient whose record you wish to unlock.");
+    if (orbxPTlU->Items().Count() > 0)
+        orbxPTlU->SelectIndex(0);
+}
+
+void TUnlockPanel::btnUnlockRecClick()
+{
+    const int index = orbxPTlU->ItemIndex();
+    if (index < 0 || index >= orbxPTlU->Items().Count()) {
+        // Nothing locked, or nothing chosen: say so and leave the panel open.
+        ShowMessageBox(orbxPTlU->Items().Count() == 0 ? kNothingToUnlockText : kChooseRecordText,
+                       kNothingToUnlockTitle, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CallRemoteValue("QVZT1 UNLOCK", {GetPiece(orbxPTlU->Items().Record(index), '^', 1)});
+    hide();
+}
+
+void TUnlockPanel::btnCancelUnlockClick() { hide(); }
