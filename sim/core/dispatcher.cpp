@@ -76,8 +76,11 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
                 failed = true;
                 error = e.text;
             } catch (const std::exception& e) {
-                error = QStringLiteral("Internal error: %1").arg(QString::fromLocal8Bit(e.what()));
+                error = QStringLiteral("Internal error: %1").arg(QString::fromUtf8(e.what()));
                 qWarning("norvane-sim: %s failed: %s", qPrintable(request.name), e.what());
+            } catch (...) {
+                error = QStringLiteral("Internal error.");
+                qWarning("norvane-sim: %s failed", qPrintable(request.name));
             }
         }
         if (!error.isEmpty() && !failed) {

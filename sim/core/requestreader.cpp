@@ -183,14 +183,23 @@ void ParseCallback(Cursor& c, WireMessage& m) {
     m.dialect = Dialect::Callback;
     if (c.AtEnd())
         throw Bad{QStringLiteral("empty message"), c.Pos()};
-    if (c.Peek() != '|') {
-        if (Text(c.Counted(5)) != QLatin1String("#BYE#"))
+    QString version;
+    if (c.Peek() == '|') {
+        c.Take();
+        version = Text(c.Short());
+    } else {
+        Cursor bye = c;
+        try {
+            if (Text(bye.Counted(5)) == QLatin1String("#BYE#") && bye.AtEnd()) {
+                m.type = WireMessage::Type::Bye;
+                return;
+            }
+        } catch (const Bad&) {
+        }
+        // An empty version is sent as "0" without the bar.
+        if (c.Take() != '0')
             throw Bad{QStringLiteral("unknown command"), c.Pos()};
-        m.type = WireMessage::Type::Bye;
-        return;
     }
-    c.Take();
-    const QString version = Text(c.Short());
     const QByteArray x = c.Counted(5);
     if (x.startsWith("TCPconnect^") || x.startsWith("TCPCONNECT^")) {
         const QStringList pieces = Text(x).split('^');

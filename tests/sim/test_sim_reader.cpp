@@ -56,6 +56,8 @@ QList<Case> WellFormed() {
          "C call 0 QVZT1 COMPTEST [0:a] [2: 0=x 1=]"},
         {CallbackCall("NOPARAMS"), "C call 0 NOPARAMS"},
         {CallbackBye(), "C bye"},
+        {"{KRP}" + NPack("0" + NPack(NPack("KRP;;;;", 3) + NPack("0X^" + NPack(NPack("0v", 3), 5), 5), 5), 5),
+         "C call  X [0:v]"},
     };
 }
 
