@@ -31,25 +31,34 @@ std::unique_ptr<QTemporaryFile> WritePasswordFile(const QString& password) {
 
 } // namespace
 
-QString SshProgram() { return ProgramSetting(kSshProgramValue, kDefaultSshProgram); }
-QString PlinkProgram() { return ProgramSetting(kPlinkProgramValue, kDefaultPlinkProgram); }
+QString SshProgram() {
+    return ProgramSetting(kSshProgramValue, kDefaultSshProgram);
+}
+QString PlinkProgram() {
+    return ProgramSetting(kPlinkProgramValue, kDefaultPlinkProgram);
+}
 
-TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server,
-                                int listenerPort, const QString& user) {
+TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server, int listenerPort,
+                                const QString& user) {
     TTunnelCommand command;
     command.Program = SshProgram();
-    command.Arguments << "-L" << localPort + ":" + server + ":" + QString::number(listenerPort)
-                      << "-S"
-                      << "-o" << "TryEmptyPassword yes"
-                      << "-o" << "MACs=hmac-sha1"
-                      << "-o" << "FipsMode yes"
-                      << "-o" << "connectionReuse no" << user + "@" + server;
+    command.Arguments = QStringList{"-L",
+                                    localPort + ":" + server + ":" + QString::number(listenerPort),
+                                    "-S",
+                                    "-o",
+                                    "TryEmptyPassword yes",
+                                    "-o",
+                                    "MACs=hmac-sha1",
+                                    "-o",
+                                    "FipsMode yes",
+                                    "-o",
+                                    "connectionReuse no",
+                                    user + "@" + server};
     return command;
 }
 
-TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server,
-                                  int listenerPort, const QString& user,
-                                  const QString& passwordFile) {
+TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server, int listenerPort,
+                                  const QString& user, const QString& passwordFile) {
     TTunnelCommand command;
     command.Program = PlinkProgram();
     command.Arguments << "-L" << localPort + ":127.0.0.1:" + QString::number(listenerPort)
@@ -59,7 +68,9 @@ TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& serve
 
 TProcessTunnel::TProcessTunnel() = default;
 
-TProcessTunnel::~TProcessTunnel() { EndTunnel(); }
+TProcessTunnel::~TProcessTunnel() {
+    EndTunnel();
+}
 
 bool TProcessTunnel::Running() const {
     return m_process && m_process->state() != QProcess::NotRunning;
@@ -82,12 +93,12 @@ void TProcessTunnel::StartTunnel(TDUVUrizod& broker, QString& host, int& port) {
     if (broker.UseSecureConnection == securePlink) {
         if (broker.SSHPw.isEmpty() && AskPassword) broker.SSHPw = AskPassword();
         passwordFile = WritePasswordFile(broker.SSHPw);
-        m_command = PlinkTunnelCommand(localPort, broker.Server(), broker.ListenerPort,
-                                       broker.SSHUser,
-                                       passwordFile ? passwordFile->fileName() : QString());
+        m_command =
+            PlinkTunnelCommand(localPort, broker.Server(), broker.ListenerPort, broker.SSHUser,
+                               passwordFile ? passwordFile->fileName() : QString());
     } else {
-        m_command = SshTunnelCommand(localPort, broker.Server(), broker.ListenerPort,
-                                     broker.SSHUser);
+        m_command =
+            SshTunnelCommand(localPort, broker.Server(), broker.ListenerPort, broker.SSHUser);
     }
 
     // A failed start is not reported here: the connect to the local port fails instead.

@@ -31,13 +31,12 @@ QString SshProgram();
 QString PlinkProgram();
 
 // "SSH2": -L localPort:server:listenerPort -S, the four -o settings, user@server.
-TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server,
-                                int listenerPort, const QString& user);
+TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server, int listenerPort,
+                                const QString& user);
 // "plink.exe": -L localPort:127.0.0.1:listenerPort user@server -pwfile passwordFile. The
 // password itself never appears on the command line.
-TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server,
-                                  int listenerPort, const QString& user,
-                                  const QString& passwordFile);
+TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server, int listenerPort,
+                                  const QString& user, const QString& passwordFile);
 
 // The tunnel as an outside secure-shell program started with QProcess.
 class TProcessTunnel : public TTunnelHandler {

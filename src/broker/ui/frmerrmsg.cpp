@@ -40,7 +40,9 @@ TfrmErrMsg::TfrmErrMsg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(buttons);
 }
 
-void TfrmErrMsg::SetText(const QString& text) { memMessage->setPlainText(text); }
+void TfrmErrMsg::SetText(const QString& text) {
+    memMessage->setPlainText(text);
+}
 
 void ShowErrorWindow(const QString& caption, const QString& text) {
     TfrmErrMsg window;
@@ -49,4 +51,6 @@ void ShowErrorWindow(const QString& caption, const QString& text) {
     window.exec();
 }
 
-void ShowErrorText(const QString& text) { ShowErrorWindow(QStringLiteral("Error Encountered"), text); }
+void ShowErrorText(const QString& text) {
+    ShowErrorWindow(QStringLiteral("Error Encountered"), text);
+}

@@ -17,8 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -225,8 +225,8 @@ void TfrmSignon::showEvent(QShowEvent* event) {
 void TfrmSignon::btnOkClick() {
     if (!m_session) return;
     m_success = false;
-    const TSignonSession::Outcome outcome =
-        m_session->SubmitCodes(accessCode->text(), verifyCode->text(), chkChangeVerify->isChecked());
+    const TSignonSession::Outcome outcome = m_session->SubmitCodes(
+        accessCode->text(), verifyCode->text(), chkChangeVerify->isChecked());
     switch (outcome) {
     case TSignonSession::Succeeded:
         m_success = true;

@@ -34,4 +34,6 @@ TfrmSignonMsg::TfrmSignonMsg(QWidget* parent) : QDialog(parent) {
     layout->addLayout(strip);
 }
 
-void TfrmSignonMsg::SetLines(const QStringList& lines) { memMessage->SetLines(lines); }
+void TfrmSignonMsg::SetLines(const QStringList& lines) {
+    memMessage->SetLines(lines);
+}

@@ -38,8 +38,12 @@ QString& HelpFileSlot() {
 }
 } // namespace
 
-QString ApplicationHelpFile() { return HelpFileSlot(); }
-void SetApplicationHelpFile(const QString& path) { HelpFileSlot() = path; }
+QString ApplicationHelpFile() {
+    return HelpFileSlot();
+}
+void SetApplicationHelpFile(const QString& path) {
+    HelpFileSlot() = path;
+}
 
 QString BrokerHelpFile() {
     return Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey,
@@ -51,4 +55,6 @@ TBrokerHelpScope::TBrokerHelpScope() : m_previous(ApplicationHelpFile()) {
     SetApplicationHelpFile(BrokerHelpFile());
 }
 
-TBrokerHelpScope::~TBrokerHelpScope() { SetApplicationHelpFile(m_previous); }
+TBrokerHelpScope::~TBrokerHelpScope() {
+    SetApplicationHelpFile(m_previous);
+}

@@ -40,4 +40,6 @@ TKRPRichEdit::TKRPRichEdit(QWidget* parent) : QTextBrowser(parent) {
             [](const QUrl& url) { QDesktopServices::openUrl(url); });
 }
 
-void TKRPRichEdit::SetLines(const QStringList& lines) { setHtml(LinkifiedHtml(lines)); }
+void TKRPRichEdit::SetLines(const QStringList& lines) {
+    setHtml(LinkifiedHtml(lines));
+}

@@ -28,7 +28,8 @@ TfrmAddServer::TfrmAddServer(QWidget* parent) : QDialog(parent) {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     edtAddress = new QLineEdit(this);
     edtAddress->setObjectName(QStringLiteral("edtAddress"));
-    edtAddress->setToolTip(QStringLiteral("Enter Server Address, either as Server Name or IP Address"));
+    edtAddress->setToolTip(
+        QStringLiteral("Enter Server Address, either as Server Name or IP Address"));
     edtPort = new QLineEdit(this);
     edtPort->setObjectName(QStringLiteral("edtPort"));
     edtPort->setToolTip(QStringLiteral("Enter the Port Number to use for this server"));

@@ -57,7 +57,8 @@ TfrmSignonProperties::TfrmSignonProperties(QWidget* parent) : QDialog(parent) {
     rgrWindowPosition = new QGroupBox(QStringLiteral("Window Position"), this);
     rgrWindowPosition->setObjectName(QStringLiteral("rgrWindowPosition"));
     rbPosCenter = Radio(QStringLiteral("rbPosCenter"), QStringLiteral("Center"), rgrWindowPosition);
-    rbPosCurrent = Radio(QStringLiteral("rbPosCurrent"), QStringLiteral("Current"), rgrWindowPosition);
+    rbPosCurrent =
+        Radio(QStringLiteral("rbPosCurrent"), QStringLiteral("Current"), rgrWindowPosition);
     rbPosRemember =
         Radio(QStringLiteral("rbPosRemember"), QStringLiteral("Remember"), rgrWindowPosition);
     PositionGroup = new QButtonGroup(this);
@@ -72,7 +73,8 @@ TfrmSignonProperties::TfrmSignonProperties(QWidget* parent) : QDialog(parent) {
     rgrWindowSize = new QGroupBox(QStringLiteral("Window Size"), this);
     rgrWindowSize->setObjectName(QStringLiteral("rgrWindowSize"));
     rbSizeNormal = Radio(QStringLiteral("rbSizeNormal"), QStringLiteral("Normal"), rgrWindowSize);
-    rbSizeCurrent = Radio(QStringLiteral("rbSizeCurrent"), QStringLiteral("Current"), rgrWindowSize);
+    rbSizeCurrent =
+        Radio(QStringLiteral("rbSizeCurrent"), QStringLiteral("Current"), rgrWindowSize);
     rbSizeRemember =
         Radio(QStringLiteral("rbSizeRemember"), QStringLiteral("Remember"), rgrWindowSize);
     SizeGroup = new QButtonGroup(this);
@@ -95,8 +97,8 @@ TfrmSignonProperties::TfrmSignonProperties(QWidget* parent) : QDialog(parent) {
     auto* backLayout = new QVBoxLayout(rgrBackgroundColor);
     backLayout->addWidget(rbBackCurrent);
     backLayout->addWidget(rbBackSelectNew);
-    btnChangeFont = Button(QStringLiteral("btnChangeFont"), QStringLiteral("Change Font"),
-                           gbxIntroText);
+    btnChangeFont =
+        Button(QStringLiteral("btnChangeFont"), QStringLiteral("Change Font"), gbxIntroText);
     auto* introLayout = new QVBoxLayout(gbxIntroText);
     introLayout->addWidget(rgrBackgroundColor);
     introLayout->addWidget(btnChangeFont);
@@ -167,8 +169,8 @@ void TSignonConfiguration::ApplyToWindow(TfrmSignon* window) {
     TSignonValues applied = SignonCurrentValues();
     const TSignonValues& defaults = SignonDefaults();
     applied.Size = QStringLiteral("0");
-    applied.Position = QStringLiteral("1^") + QString::number(defaults.Top) + "^" +
-                       QString::number(defaults.Left);
+    applied.Position =
+        QStringLiteral("1^") + QString::number(defaults.Top) + "^" + QString::number(defaults.Left);
     window->ApplySignonValues(applied);
 }
 

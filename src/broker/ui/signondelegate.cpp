@@ -55,7 +55,9 @@ bool TSignonWindowDelegate::RunChangeVerifyCode(TDUVUrizod& broker, const QStrin
     return edit.ChangeVCKnowOldVC(oldCode);
 }
 
-void TSignonWindowDelegate::ShowErrorText(const QString& text) { ::ShowErrorText(text); }
+void TSignonWindowDelegate::ShowErrorText(const QString& text) {
+    ::ShowErrorText(text);
+}
 
 void TSignonWindowDelegate::ShowSignonMessage(const QStringList& lines) {
     TfrmSignonMsg window;

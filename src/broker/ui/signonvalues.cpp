@@ -130,7 +130,9 @@ TSignonValues LoadSignonValues(const TSignonValues& defaults) {
     return current;
 }
 
-void LoadCurrentSignonValues() { SignonCurrentValues() = LoadSignonValues(SignonDefaults()); }
+void LoadCurrentSignonValues() {
+    SignonCurrentValues() = LoadSignonValues(SignonDefaults());
+}
 
 bool ParseSignonSize(const QString& sizeText, int& width, int& height) {
     return TwoNumbers(sizeText, width, height);
@@ -140,7 +142,9 @@ bool ParseSignonPosition(const QString& positionText, int& top, int& left) {
     return TwoNumbers(positionText, top, left);
 }
 
-bool SignonOpensMaximised(int screenWidth) { return screenWidth < 800; }
+bool SignonOpensMaximised(int screenWidth) {
+    return screenWidth < 800;
+}
 
 int SignonIntroFontSize(int screenWidth) {
     if (screenWidth <= 699) return 9;
@@ -159,8 +163,8 @@ void SaveSignonChoices(const TSignonChoices& choices, int top, int left, int wid
                                        QString::number(top) + "^" + QString::number(left);
     const QString size = choices.SizeChoice == 0
                              ? QStringLiteral("0")
-                             : QString::number(choices.SizeChoice) + "^" +
-                                   QString::number(width) + "^" + QString::number(height);
+                             : QString::number(choices.SizeChoice) + "^" + QString::number(width) +
+                                   "^" + QString::number(height);
 
     if (choices.BackColor != current.BackColor) {
         current.BackColor = choices.BackColor;
@@ -194,8 +198,8 @@ void SaveSignonChoices(const TSignonChoices& choices, int top, int left, int wid
 }
 
 void ResetSignonValues(TSignonValues& current, const TSignonValues& defaults) {
-    for (const char* name : {kBackValue, kTextClrValue, kFontValue, kStyleValue, kPosValue,
-                             kSizValue})
+    for (const char* name :
+         {kBackValue, kTextClrValue, kFontValue, kStyleValue, kPosValue, kSizValue})
         Delete(name);
     current = defaults;
     current.Position = QStringLiteral("0");

@@ -19,9 +19,10 @@ TfrmTunnelPrompt::TfrmTunnelPrompt(Kind kind, QWidget* parent) : QDialog(parent)
                                : QStringLiteral("Enter your Plink Password - or enter it on the "),
                           this);
     lblLine1->setObjectName(QStringLiteral("lblLine1"));
-    lblLine2 = new QLabel(user ? QStringLiteral("Or Enter it on the  command line as  SSHUser=username")
-                               : QStringLiteral("Command Line as  SSHpw=password"),
-                          this);
+    lblLine2 =
+        new QLabel(user ? QStringLiteral("Or Enter it on the  command line as  SSHUser=username")
+                        : QStringLiteral("Command Line as  SSHpw=password"),
+                   this);
     lblLine2->setObjectName(QStringLiteral("lblLine2"));
     edtValue = new QLineEdit(this);
     edtValue->setObjectName(user ? QStringLiteral("edtUsername") : QStringLiteral("edtPassword"));
@@ -50,5 +51,9 @@ QString Ask(TfrmTunnelPrompt::Kind kind) {
 }
 } // namespace
 
-QString AskSshUserName() { return Ask(TfrmTunnelPrompt::UserName); }
-QString AskPlinkPassword() { return Ask(TfrmTunnelPrompt::Password); }
+QString AskSshUserName() {
+    return Ask(TfrmTunnelPrompt::UserName);
+}
+QString AskPlinkPassword() {
+    return Ask(TfrmTunnelPrompt::Password);
+}

@@ -40,10 +40,10 @@ TfrmVCEdit::TfrmVCEdit(TDUVUrizod& broker, const QString& oldCode, QWidget* pare
     edtOldVC = MaskedEdit(QStringLiteral("edtOldVC"), this);
     edtNewVC = MaskedEdit(QStringLiteral("edtNewVC"), this);
     edtConfirmVC = MaskedEdit(QStringLiteral("edtConfirmVC"), this);
-    lblOldVC = BuddyLabel(QStringLiteral("lblOldVC"), QStringLiteral("&Old verify code:"), edtOldVC,
-                          this);
-    lblNewVC = BuddyLabel(QStringLiteral("lblNewVC"), QStringLiteral("&New verify code:"), edtNewVC,
-                          this);
+    lblOldVC =
+        BuddyLabel(QStringLiteral("lblOldVC"), QStringLiteral("&Old verify code:"), edtOldVC, this);
+    lblNewVC =
+        BuddyLabel(QStringLiteral("lblNewVC"), QStringLiteral("&New verify code:"), edtNewVC, this);
     lblConfirmVC = BuddyLabel(QStringLiteral("lblConfirmVC"),
                               QStringLiteral("Con&firm new verify code:"), edtConfirmVC, this);
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
@@ -52,7 +52,8 @@ TfrmVCEdit::TfrmVCEdit(TDUVUrizod& broker, const QString& oldCode, QWidget* pare
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     btnHelp = new QPushButton(QStringLiteral("Help"), this);
     btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    for (QPushButton* b : {btnOK, btnCancel, btnHelp}) b->setAutoDefault(false);
+    for (QPushButton* b : {btnOK, btnCancel, btnHelp})
+        b->setAutoDefault(false);
 
     if (m_rules->OldCodeGiven()) {
         edtOldVC->setText(m_rules->OldCode());
@@ -92,7 +93,9 @@ TfrmVCEdit::TfrmVCEdit(TDUVUrizod& broker, const QString& oldCode, QWidget* pare
 
 TfrmVCEdit::~TfrmVCEdit() = default;
 
-bool TfrmVCEdit::Changed() const { return m_rules->Changed(); }
+bool TfrmVCEdit::Changed() const {
+    return m_rules->Changed();
+}
 
 void TfrmVCEdit::UpdateDefault() {
     // "&OK" is the default button only while all three fields hold text.

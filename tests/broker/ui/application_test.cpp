@@ -55,7 +55,8 @@ TEST(KalveraApplication, SignonWindowSwitchesTheHelpFileAndOffersAboutAndPropert
         EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_EQ(window.contextMenuPolicy(), Qt::ActionsContextMenu);
         QStringList entries;
-        for (QAction* action : window.actions()) entries << action->text();
+        for (QAction* action : window.actions())
+            entries << action->text();
         EXPECT_EQ(entries, QStringList({"&Properties...", "&About DUVUrizod"}));
 
         TModalDriver driver;

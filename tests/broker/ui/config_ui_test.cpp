@@ -136,8 +136,7 @@ TEST_F(ConfigTest, RememberedSizeIsStoredAndFollowsEveryClose) {
 }
 
 TEST_F(ConfigTest, DefaultFontChosenAgainDeletesTheStoredFont) {
-    Registry::WriteString(Registry::CurrentUser, Registry::kSignonKey, "IntroTextFont",
-                          "Arial^14");
+    Registry::WriteString(Registry::CurrentUser, Registry::kSignonKey, "IntroTextFont", "Arial^14");
     TfrmSignon window;
     EXPECT_EQ(window.IntroText->font().pointSize(), 14);
     TModalDriver driver;
@@ -186,7 +185,8 @@ TEST_F(ConfigTest, StoredSizeAndPositionApplyAndBadOnesFallBack) {
         TfrmSignon window;
         EXPECT_EQ(window.size(), c.expectedSize) << c.size;
         if (c.centred)
-            EXPECT_EQ(window.pos(), QPoint(SignonDefaults().Left, SignonDefaults().Top)) << c.position;
+            EXPECT_EQ(window.pos(), QPoint(SignonDefaults().Left, SignonDefaults().Top))
+                << c.position;
         else
             EXPECT_EQ(window.pos(), QPoint(40, 30)) << c.position;
     }
@@ -195,10 +195,11 @@ TEST_F(ConfigTest, StoredSizeAndPositionApplyAndBadOnesFallBack) {
 TEST(SignonSizing, SmallScreensOpenMaximisedWithTheFontOfTheWidth) {
     EXPECT_FALSE(SignonOpensMaximised(800));
     EXPECT_TRUE(SignonOpensMaximised(799));
-    const QList<QPair<int, int>> table = {{640, 9},    {699, 9},   {700, 10},  {749, 10},
-                                          {750, 11},   {899, 11},  {900, 15},  {1024, 15},
-                                          {1099, 15},  {1100, 16}, {1199, 16}, {1200, 19}};
-    for (const auto& [width, size] : table) EXPECT_EQ(SignonIntroFontSize(width), size) << width;
+    const QList<QPair<int, int>> table = {{640, 9},   {699, 9},   {700, 10},  {749, 10},
+                                          {750, 11},  {899, 11},  {900, 15},  {1024, 15},
+                                          {1099, 15}, {1100, 16}, {1199, 16}, {1200, 19}};
+    for (const auto& [width, size] : table)
+        EXPECT_EQ(SignonIntroFontSize(width), size) << width;
 }
 
 TEST(IntroText, WebAddressesBecomeLinksAndTextIsEscaped) {

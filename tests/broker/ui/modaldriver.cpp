@@ -13,7 +13,9 @@ TModalDriver::TModalDriver(int timeoutMs) : m_timeoutMs(timeoutMs) {
     m_timer.start();
 }
 
-TModalDriver::~TModalDriver() { m_timer.stop(); }
+TModalDriver::~TModalDriver() {
+    m_timer.stop();
+}
 
 TModalDriver& TModalDriver::On(const QString& objectName, Action action) {
     m_steps.append({objectName, std::move(action)});
@@ -24,8 +26,10 @@ void TModalDriver::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (m_clock.elapsed() > m_timeoutMs) {
         m_timedOut = true;
-        if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Rejected);
-        else if (modal) modal->close();
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else if (modal)
+            modal->close();
         return;
     }
     if (!modal || modal == m_lastActed) return;

@@ -1,9 +1,9 @@
 #include "encrypt.h"
-#include "pieces.h"
 #include "frmerrmsg.h"
 #include "frmsignon.h"
 #include "frmsignonmsg.h"
 #include "krprichedit.h"
+#include "pieces.h"
 #include "seldiv.h"
 #include "signon.h"
 #include "uifixture.h"
@@ -123,8 +123,7 @@ TEST_F(SignonUiTest, RefusedSignonEndsWithTheErrorWindowAndCode20004) {
 
 TEST_F(SignonUiTest, CancelGives20004WithoutAMessageBox) {
     TModalDriver driver;
-    driver.On("frmSignon",
-              [](QWidget* w) { qobject_cast<TfrmSignon*>(w)->btnCancel->click(); });
+    driver.On("frmSignon", [](QWidget* w) { qobject_cast<TfrmSignon*>(w)->btnCancel->click(); });
     EXPECT_FALSE(Open());
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(EnsureBroker().BrokerErrorText.contains("User Cancelled Login Process"))
@@ -136,15 +135,14 @@ TEST_F(SignonUiTest, ExpiredVerifyCodeIsChangedInTheDialog) {
     QString oldShown;
     bool oldEnabled = true;
     TModalDriver driver;
-    driver.On("frmSignon", TypeCodes("EXPIRED1", "OLDCODE1"))
-        .On("frmVCEdit", [&](QWidget* w) {
-            auto* dialog = qobject_cast<TfrmVCEdit*>(w);
-            oldShown = dialog->edtOldVC->text();
-            oldEnabled = dialog->edtOldVC->isEnabled();
-            QTest::keyClicks(dialog->edtNewVC, "NEWCODE22");
-            QTest::keyClicks(dialog->edtConfirmVC, "NEWCODE22");
-            dialog->btnOK->click();
-        });
+    driver.On("frmSignon", TypeCodes("EXPIRED1", "OLDCODE1")).On("frmVCEdit", [&](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmVCEdit*>(w);
+        oldShown = dialog->edtOldVC->text();
+        oldEnabled = dialog->edtOldVC->isEnabled();
+        QTest::keyClicks(dialog->edtNewVC, "NEWCODE22");
+        QTest::keyClicks(dialog->edtConfirmVC, "NEWCODE22");
+        dialog->btnOK->click();
+    });
     EXPECT_TRUE(Open());
     EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
     EXPECT_EQ(oldShown, "OLDCODE1");
@@ -157,13 +155,12 @@ TEST_F(SignonUiTest, ExpiredVerifyCodeIsChangedInTheDialog) {
 TEST_F(SignonUiTest, ChangeVerifyTickedOffersTheDialogAfterAGoodSignon) {
     QString oldShown, help;
     TModalDriver driver;
-    driver.On("frmSignon", TypeCodes("PHARM1", "COUMADIN1", true))
-        .On("frmVCEdit", [&](QWidget* w) {
-            auto* dialog = qobject_cast<TfrmVCEdit*>(w);
-            oldShown = dialog->edtOldVC->text();
-            dialog->btnHelp->click();
-            dialog->btnCancel->click();
-        });
+    driver.On("frmSignon", TypeCodes("PHARM1", "COUMADIN1", true)).On("frmVCEdit", [&](QWidget* w) {
+        auto* dialog = qobject_cast<TfrmVCEdit*>(w);
+        oldShown = dialog->edtOldVC->text();
+        dialog->btnHelp->click();
+        dialog->btnCancel->click();
+    });
     EXPECT_TRUE(Open()) << "a change given up does not undo the sign-on";
     EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
     EXPECT_EQ(oldShown, "COUMADIN1");
@@ -177,19 +174,18 @@ TEST_F(SignonUiTest, DivisionListOpensOnTheDefaultAndSendsTheChosenCode) {
     QStringList items;
     QString selected;
     TModalDriver driver;
-    driver.On("frmSignon", TypeCodes("MULTI1", "DIVISION1"))
-        .On("SelDivForm", [&](QWidget* w) {
-            auto* form = qobject_cast<TSelDivForm*>(w);
-            for (int i = 0; i < form->lstDivisions->count(); ++i)
-                items << form->lstDivisions->item(i)->text();
-            const auto chosen = form->lstDivisions->selectedItems();
-            if (!chosen.isEmpty()) selected = chosen.first()->text();
-            // Nothing selected: the warning, and the window stays.
-            form->lstDivisions->clearSelection();
-            form->btnOK->click();
-            form->lstDivisions->setCurrentRow(2);
-            form->btnOK->click();
-        });
+    driver.On("frmSignon", TypeCodes("MULTI1", "DIVISION1")).On("SelDivForm", [&](QWidget* w) {
+        auto* form = qobject_cast<TSelDivForm*>(w);
+        for (int i = 0; i < form->lstDivisions->count(); ++i)
+            items << form->lstDivisions->item(i)->text();
+        const auto chosen = form->lstDivisions->selectedItems();
+        if (!chosen.isEmpty()) selected = chosen.first()->text();
+        // Nothing selected: the warning, and the window stays.
+        form->lstDivisions->clearSelection();
+        form->btnOK->click();
+        form->lstDivisions->setCurrentRow(2);
+        form->btnOK->click();
+    });
     EXPECT_TRUE(Open());
     EXPECT_TRUE(driver.Done());
     EXPECT_EQ(items, QStringList({"(500) KOVAN MEDICAL CENTER", "(501) KOVAN NORTH CBOC",
@@ -204,12 +200,11 @@ TEST_F(SignonUiTest, ServerMessageLinesAreShownAfterSignon) {
     ASSERT_EQ(s_sim->admin({"--set", "signon.message=Hello {name}|Second line"}), 0);
     QString shown;
     TModalDriver driver;
-    driver.On("frmSignon", TypeCodes("NURSE1", "HEPARIN1"))
-        .On("frmSignonMsg", [&](QWidget* w) {
-            auto* window = qobject_cast<TfrmSignonMsg*>(w);
-            shown = window->memMessage->toPlainText();
-            window->btnClose->click();
-        });
+    driver.On("frmSignon", TypeCodes("NURSE1", "HEPARIN1")).On("frmSignonMsg", [&](QWidget* w) {
+        auto* window = qobject_cast<TfrmSignonMsg*>(w);
+        shown = window->memMessage->toPlainText();
+        window->btnClose->click();
+    });
     const bool opened = Open();
     s_sim->admin({"--set", "signon.message="});
     EXPECT_TRUE(opened);

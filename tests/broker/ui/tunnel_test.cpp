@@ -35,8 +35,8 @@ protected:
         tunnel.Wait = [this](int ms) {
             waited = ms;
             const QStringList args = ProcessTunnel().LastCommand().Arguments;
-            passwordFile = args.size() > 1 && args[args.size() - 2] == "-pwfile" ? args.last()
-                                                                                : QString();
+            passwordFile =
+                args.size() > 1 && args[args.size() - 2] == "-pwfile" ? args.last() : QString();
             if (!passwordFile.isEmpty())
                 passwordPermissions = QFileInfo(passwordFile).permissions();
             WaitFor([this] { return QFile::exists(RecordPath()); }, 30000);
@@ -55,7 +55,8 @@ protected:
     }
     QStringList RecordedArgs() const {
         QStringList args;
-        for (const auto& value : Record()["args"].toArray()) args << value.toString();
+        for (const auto& value : Record()["args"].toArray())
+            args << value.toString();
         return args;
     }
     QString SimPort() const { return QString::number(s_sim->port()); }
@@ -88,7 +89,8 @@ TEST_F(TunnelTest, PlinkForwardsThroughTheServerAndGetsThePasswordInAFile) {
     EXPECT_EQ(RecordedArgs(), QStringList({"-L", localPort + ":127.0.0.1:" + SimPort(),
                                            "Tester@127.0.0.1", "-pwfile", passwordFile}));
     EXPECT_EQ(Record()["password"].toString(), "Secret-Pw1");
-    for (const QString& arg : RecordedArgs()) EXPECT_FALSE(arg.contains("Secret-Pw1"));
+    for (const QString& arg : RecordedArgs())
+        EXPECT_FALSE(arg.contains("Secret-Pw1"));
     EXPECT_EQ(passwordPermissions & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
                                      QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
@@ -105,7 +107,8 @@ TEST_F(TunnelTest, PlinkForwardsThroughTheServerAndGetsThePasswordInAFile) {
 TEST_F(TunnelTest, SshAsksForTheUserAndAFailedSignonEndsTheTunnel) {
     Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, kSshProgramValue,
                           TUNNEL_STANDIN);
-    ProcessTunnel().SwitchArguments = QStringList{"SSH", "PLINK", "SSHHIDE", "SSHPORT=" + localPort};
+    ProcessTunnel().SwitchArguments =
+        QStringList{"SSH", "PLINK", "SSHHIDE", "SSHPORT=" + localPort};
     bool runningDuringSignon = false;
     TModalDriver driver;
     driver

@@ -14,10 +14,13 @@
 #include <ostream>
 
 // Readable test output for texts.
-inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList& texts, std::ostream* out) {
     *out << "{";
-    for (const QString& text : texts) *out << '"' << text.toStdString() << "\" ";
+    for (const QString& text : texts)
+        *out << '"' << text.toStdString() << "\" ";
     *out << "}";
 }
 
@@ -55,7 +58,8 @@ protected:
     bool Open() { return OpenSession("QVZT ANTICOAGULATION CONTEXT", ServerArgs()); }
     QStringList Texts() const {
         QStringList texts;
-        for (const auto& shown : boxes->shown) texts << shown.text;
+        for (const auto& shown : boxes->shown)
+            texts << shown.text;
         return texts;
     }
 
