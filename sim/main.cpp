@@ -81,8 +81,7 @@ struct Args {
 int Number(const QString& text, const QString& option) {
     bool ok = false;
     const int n = text.toInt(&ok);
-    if (!ok || n < 0)
-        Fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(option, text));
+    if (!ok || n < 0) Fail(QStringLiteral("%1 needs a number, not \"%2\"").arg(option, text));
     return n;
 }
 
@@ -91,8 +90,7 @@ Args ParseArgs(const QStringList& argv) {
     for (int i = 1; i < argv.size(); ++i) {
         const QString opt = argv[i];
         auto value = [&]() -> QString {
-            if (i + 1 >= argv.size())
-                Fail(opt + " needs a value");
+            if (i + 1 >= argv.size()) Fail(opt + " needs a value");
             return argv[++i];
         };
         if (opt == "--help" || opt == "-h") {
@@ -105,8 +103,7 @@ Args ParseArgs(const QStringList& argv) {
             a.serving = true;
         } else if (opt == "--port") {
             a.port = Number(value(), opt);
-            if (a.port > 65535)
-                Fail("--port must be below 65536");
+            if (a.port > 65535) Fail("--port must be below 65536");
             a.serving = true;
         } else if (opt == "--port-file") {
             a.portFile = value();
@@ -129,8 +126,7 @@ Args ParseArgs(const QStringList& argv) {
             a.journal = a.admin = true;
         } else if (opt == "--set") {
             const QString kv = value();
-            if (!kv.contains('=') || kv.startsWith('='))
-                Fail("--set needs KEY=VALUE");
+            if (!kv.contains('=') || kv.startsWith('=')) Fail("--set needs KEY=VALUE");
             a.sets << kv;
             a.admin = true;
         } else if (opt == "--select-patient") {
@@ -149,17 +145,14 @@ Args ParseArgs(const QStringList& argv) {
             Fail(QStringLiteral("unknown option \"%1\" (see --help)").arg(opt));
         }
     }
-    if (a.db.isEmpty())
-        Fail("--db FILE is required (see --help)");
+    if (a.db.isEmpty()) Fail("--db FILE is required (see --help)");
     return a;
 }
 
 QString ResolveUser(sim::Store& store, const QString& user) {
-    if (sim::users::Exists(store, user))
-        return user;
+    if (sim::users::Exists(store, user)) return user;
     const QString duz = sim::users::FindByAccess(store, user);
-    if (duz.isEmpty())
-        Fail(QStringLiteral("no user \"%1\"").arg(user));
+    if (duz.isEmpty()) Fail(QStringLiteral("no user \"%1\"").arg(user));
     return duz;
 }
 
@@ -169,8 +162,7 @@ void RunAdmin(sim::Store& store, const Args& a) {
             Fail(a.db + " already holds a site; remove it to create the demo again");
         store.Transaction([&] { sim::CreateDemoSite(store); });
     }
-    if (a.scale > 0)
-        sim::AddScalePatients(store, a.scale);
+    if (a.scale > 0) sim::AddScalePatients(store, a.scale);
     store.Transaction([&] {
         for (const QString& kv : a.sets)
             sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));
@@ -204,19 +196,15 @@ int main(int argc, char** argv) {
 
     try {
         sim::Store store(args.db);
-        if (args.admin)
-            RunAdmin(store, args);
-        if (args.admin && !args.serving)
-            return 0;
+        if (args.admin) RunAdmin(store, args);
+        if (args.admin && !args.serving) return 0;
 
         sim::Faults faults;
         for (const QString& rule : args.faultRules) {
             QString error;
-            if (!faults.Add(rule, &error))
-                Fail(error);
+            if (!faults.Add(rule, &error)) Fail(error);
         }
-        if (!args.faultsFile.isEmpty())
-            faults.SetControlFile(args.faultsFile);
+        if (!args.faultsFile.isEmpty()) faults.SetControlFile(args.faultsFile);
 
         sim::Server::Options options;
         options.listen = QHostAddress(args.listen);
@@ -233,11 +221,9 @@ int main(int argc, char** argv) {
                      .arg(error));
         if (!args.portFile.isEmpty()) {
             QSaveFile f(args.portFile);
-            if (!f.open(QIODevice::WriteOnly))
-                Fail("cannot write " + args.portFile);
+            if (!f.open(QIODevice::WriteOnly)) Fail("cannot write " + args.portFile);
             f.write(QByteArray::number(server.Port()) + '\n');
-            if (!f.commit())
-                Fail("cannot write " + args.portFile);
+            if (!f.commit()) Fail("cannot write " + args.portFile);
         }
         std::fprintf(stderr, "norvane-sim: listening on %s:%u (database %s)\n",
                      qPrintable(args.listen), server.Port(), qPrintable(args.db));

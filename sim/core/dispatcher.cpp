@@ -18,7 +18,9 @@ Reply ServerErrorReply(const QString& text) {
 
 } // namespace
 
-QByteArray JoinLines(const QStringList& lines) { return ToCp1252(lines.join("\r\n")); }
+QByteArray JoinLines(const QStringList& lines) {
+    return ToCp1252(lines.join("\r\n"));
+}
 
 Reply Dispatch(Store& store, Session& session, const Request& request, const FaultRule* fault) {
     const Session caller = session; // journaled as the call arrived

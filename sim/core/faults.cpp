@@ -17,8 +17,7 @@ bool IsCount(const QString& s) {
 
 std::optional<FaultRule> FaultRule::Parse(const QString& input, QString* error) {
     auto fail = [&](const QString& why) -> std::optional<FaultRule> {
-        if (error)
-            *error = QStringLiteral("fault rule \"%1\": %2").arg(input, why);
+        if (error) *error = QStringLiteral("fault rule \"%1\": %2").arg(input, why);
         return std::nullopt;
     };
     const QString text = input.trimmed();
@@ -32,18 +31,15 @@ std::optional<FaultRule> FaultRule::Parse(const QString& input, QString* error) 
     QStringList rest = parts.mid(2);
     const bool takesArg = kind == "delay" || kind == "server-error" || kind == "seg1";
     if (takesArg) {
-        if (rest.isEmpty())
-            return fail(QStringLiteral("%1 needs an argument").arg(kind));
+        if (rest.isEmpty()) return fail(QStringLiteral("%1 needs an argument").arg(kind));
         if (rest.size() >= 2 && IsCount(rest.last())) {
             rule.remaining = rest.takeLast().toInt();
         }
         rule.arg = rest.join(':');
     } else {
-        if (rest.size() > 1)
-            return fail(QStringLiteral("too many fields"));
+        if (rest.size() > 1) return fail(QStringLiteral("too many fields"));
         if (rest.size() == 1) {
-            if (!IsCount(rest[0]))
-                return fail(QStringLiteral("the count must be a number"));
+            if (!IsCount(rest[0])) return fail(QStringLiteral("the count must be a number"));
             rule.remaining = rest[0].toInt();
         }
     }
@@ -51,8 +47,7 @@ std::optional<FaultRule> FaultRule::Parse(const QString& input, QString* error) 
         rule.kind = Kind::U411;
     else if (kind == "delay") {
         rule.kind = Kind::Delay;
-        if (!IsCount(rule.arg))
-            return fail(QStringLiteral("delay needs milliseconds"));
+        if (!IsCount(rule.arg)) return fail(QStringLiteral("delay needs milliseconds"));
     } else if (kind == "close-mid-reply")
         rule.kind = Kind::CloseMidReply;
     else if (kind == "server-error")
@@ -72,21 +67,17 @@ bool FaultRule::Matches(const QString& name) const {
 
 bool Faults::Add(const QString& text, QString* error) {
     auto rule = FaultRule::Parse(text, error);
-    if (!rule)
-        return false;
+    if (!rule) return false;
     m_rules << *rule;
     return true;
 }
 
 void Faults::Reload() {
-    if (m_controlFile.isEmpty())
-        return;
+    if (m_controlFile.isEmpty()) return;
     QFile f(m_controlFile);
     QByteArray contents;
-    if (f.open(QIODevice::ReadOnly))
-        contents = f.readAll();
-    if (m_controlRead && contents == m_controlContents)
-        return;
+    if (f.open(QIODevice::ReadOnly)) contents = f.readAll();
+    if (m_controlRead && contents == m_controlContents) return;
     m_controlRead = true;
     m_controlContents = contents;
     // Rules that stay the same keep what is left of their counts.
@@ -96,16 +87,14 @@ void Faults::Reload() {
     QList<FaultRule> rules;
     for (const QString& line : QString::fromUtf8(contents).split('\n')) {
         const QString t = line.trimmed();
-        if (t.isEmpty() || t.startsWith('#'))
-            continue;
+        if (t.isEmpty() || t.startsWith('#')) continue;
         auto rule = FaultRule::Parse(t, nullptr);
         if (!rule) {
             qWarning("norvane-sim: ignoring bad fault rule: %s", qPrintable(t));
             continue;
         }
         auto it = left.find(rule->text);
-        if (it != left.end() && !it->isEmpty())
-            rule->remaining = it->takeFirst();
+        if (it != left.end() && !it->isEmpty()) rule->remaining = it->takeFirst();
         rules << *rule;
     }
     m_fileRules = rules;
@@ -116,10 +105,8 @@ std::optional<FaultRule> Faults::TakeIf(bool (*accept)(const FaultRule&, const Q
     Reload();
     for (QList<FaultRule>* list : {&m_rules, &m_fileRules}) {
         for (FaultRule& rule : *list) {
-            if (rule.remaining == 0 || !accept(rule, name))
-                continue;
-            if (rule.remaining > 0)
-                --rule.remaining;
+            if (rule.remaining == 0 || !accept(rule, name)) continue;
+            if (rule.remaining > 0) --rule.remaining;
             return rule;
         }
     }

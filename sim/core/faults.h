@@ -43,7 +43,7 @@ public:
 private:
     void Reload();
     std::optional<FaultRule> TakeIf(bool (*accept)(const FaultRule&, const QString&),
-                                     const QString& name);
+                                    const QString& name);
     QList<FaultRule> m_rules;
     QList<FaultRule> m_fileRules;
     QString m_controlFile;

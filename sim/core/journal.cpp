@@ -12,17 +12,25 @@ namespace {
 
 QString KindName(ParamKind kind) {
     switch (kind) {
-    case ParamKind::Literal: return QStringLiteral("literal");
-    case ParamKind::Reference: return QStringLiteral("reference");
-    case ParamKind::List: return QStringLiteral("list");
-    case ParamKind::Global: return QStringLiteral("global");
-    case ParamKind::Empty: return QStringLiteral("empty");
-    case ParamKind::Stream: return QStringLiteral("stream");
+    case ParamKind::Literal:
+        return QStringLiteral("literal");
+    case ParamKind::Reference:
+        return QStringLiteral("reference");
+    case ParamKind::List:
+        return QStringLiteral("list");
+    case ParamKind::Global:
+        return QStringLiteral("global");
+    case ParamKind::Empty:
+        return QStringLiteral("empty");
+    case ParamKind::Stream:
+        return QStringLiteral("stream");
     }
     return QStringLiteral("undefined");
 }
 
-bool Masked(const QString& procedure) { return procedure == QLatin1String("QVZT SIGCHECK"); }
+bool Masked(const QString& procedure) {
+    return procedure == QLatin1String("QVZT SIGCHECK");
+}
 
 } // namespace
 

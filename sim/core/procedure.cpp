@@ -6,8 +6,7 @@ namespace sim {
 
 QString Param::At(const QString& subscript) const {
     for (const auto& entry : list)
-        if (entry.first == subscript)
-            return entry.second;
+        if (entry.first == subscript) return entry.second;
     return {};
 }
 

@@ -33,12 +33,12 @@ struct Request {
 // The state of one workstation's connection.
 struct Session {
     qint64 connectionId = 0;
-    QString duz;          // signed-on user; empty until the codes were accepted
-    QString division;     // chosen division's code
-    QString context;      // current application context; empty until one is created
-    QString pendingDuz;   // codes accepted but the verify code must change first
+    QString duz;        // signed-on user; empty until the codes were accepted
+    QString division;   // chosen division's code
+    QString context;    // current application context; empty until one is created
+    QString pendingDuz; // codes accepted but the verify code must change first
     QString peerAddress;
-    int serverPort = 0;   // the listener port the workstation connected to
+    int serverPort = 0; // the listener port the workstation connected to
 };
 
 // Raised by a handler: the reply's data is character 24 followed by the text.

@@ -25,10 +25,8 @@ public:
     bool AtEnd() const { return m_pos >= m_end; }
 
     void Need(qsizetype n) {
-        if (m_pos + n <= m_end)
-            return;
-        if (m_endIsBoundary)
-            throw Bad{QStringLiteral("message ends too early"), m_pos};
+        if (m_pos + n <= m_end) return;
+        if (m_endIsBoundary) throw Bad{QStringLiteral("message ends too early"), m_pos};
         throw NeedMore{m_pos + n};
     }
     char Peek() {
@@ -47,8 +45,7 @@ public:
     }
     void Expect(char c, const char* what) {
         const qsizetype at = m_pos;
-        if (Take() != c)
-            throw Bad{QStringLiteral("expected %1").arg(QLatin1String(what)), at};
+        if (Take() != c) throw Bad{QStringLiteral("expected %1").arg(QLatin1String(what)), at};
     }
     // A length of `width` decimal digits followed by that many bytes.
     QByteArray Counted(int width) {
@@ -56,8 +53,7 @@ public:
         const QByteArray digits = Take(width);
         qsizetype n = 0;
         for (char c : digits) {
-            if (c < '0' || c > '9')
-                throw Bad{QStringLiteral("bad length"), at};
+            if (c < '0' || c > '9') throw Bad{QStringLiteral("bad length"), at};
             n = n * 10 + (c - '0');
         }
         if (n > RequestReader::kMaxMessage)
@@ -77,7 +73,9 @@ private:
     bool m_endIsBoundary;
 };
 
-QString Text(const QByteArray& bytes) { return FromCp1252(bytes); }
+QString Text(const QByteArray& bytes) {
+    return FromCp1252(bytes);
+}
 
 // The workstation sends an empty list value as the single character 1.
 QString ListValue(const QByteArray& bytes) {
@@ -98,8 +96,7 @@ void ReadEntries(Cursor& c, int width, Param& p) {
         p.list.append({Text(sub), ListValue(value)});
         const qsizetype sepAt = c.Pos();
         const char sep = c.Take();
-        if (sep == 'f')
-            return;
+        if (sep == 'f') return;
         if (sep != 't')
             throw Bad{QStringLiteral("expected \"t\" or \"f\" after a list entry"), sepAt};
     }
@@ -111,8 +108,7 @@ QList<Param> ReadSingleParams(Cursor& c, int width) {
     for (;;) {
         const qsizetype at = c.Pos();
         const char kind = c.Take();
-        if (kind == kEot)
-            break;
+        if (kind == kEot) break;
         Param p;
         switch (kind) {
         case '0':
@@ -137,8 +133,7 @@ QList<Param> ReadSingleParams(Cursor& c, int width) {
         params.append(p);
     }
     // "54f" stands for a call without parameters.
-    if (params.size() == 1 && params[0].kind == ParamKind::Empty)
-        params.clear();
+    if (params.size() == 1 && params[0].kind == ParamKind::Empty) params.clear();
     return params;
 }
 
@@ -147,8 +142,7 @@ void ParseSingle(Cursor& c, WireMessage& m) {
     const QByteArray head = c.Take(5);
     const char width = head[2];
     const char kind = head[4];
-    if (width < '1' || width > '9')
-        throw Bad{QStringLiteral("bad count width"), c.Pos() - 3};
+    if (width < '1' || width > '9') throw Bad{QStringLiteral("bad count width"), c.Pos() - 3};
     const int w = width - '0';
     if (kind == '4') {
         const QString name = Text(c.Short());
@@ -170,8 +164,7 @@ void ParseSingle(Cursor& c, WireMessage& m) {
         }
         return;
     }
-    if (kind != '2')
-        throw Bad{QStringLiteral("unknown message kind"), c.Pos() - 1};
+    if (kind != '2') throw Bad{QStringLiteral("unknown message kind"), c.Pos() - 1};
     m.type = WireMessage::Type::Call;
     m.request.version = Text(c.Short());
     m.request.name = Text(c.Short());
@@ -181,8 +174,7 @@ void ParseSingle(Cursor& c, WireMessage& m) {
 
 void ParseCallback(Cursor& c, WireMessage& m) {
     m.dialect = Dialect::Callback;
-    if (c.AtEnd())
-        throw Bad{QStringLiteral("empty message"), c.Pos()};
+    if (c.AtEnd()) throw Bad{QStringLiteral("empty message"), c.Pos()};
     QString version;
     if (c.Peek() == '|') {
         c.Take();
@@ -197,8 +189,7 @@ void ParseCallback(Cursor& c, WireMessage& m) {
         } catch (const Bad&) {
         }
         // An empty version is sent as "0" without the bar.
-        if (c.Take() != '0')
-            throw Bad{QStringLiteral("unknown command"), c.Pos()};
+        if (c.Take() != '0') throw Bad{QStringLiteral("unknown command"), c.Pos()};
     }
     const QByteArray x = c.Counted(5);
     if (x.startsWith("TCPconnect^") || x.startsWith("TCPCONNECT^")) {
@@ -214,11 +205,9 @@ void ParseCallback(Cursor& c, WireMessage& m) {
     Cursor xc(x, 0, x.size(), true);
     xc.Counted(3); // "KRP;;;;"
     const QByteArray a = xc.Counted(5);
-    if (a.isEmpty())
-        throw Bad{QStringLiteral("no procedure"), c.Pos()};
+    if (a.isEmpty()) throw Bad{QStringLiteral("no procedure"), c.Pos()};
     const qsizetype caret = a.indexOf('^', 1);
-    if (caret < 0)
-        throw Bad{QStringLiteral("no procedure name"), c.Pos()};
+    if (caret < 0) throw Bad{QStringLiteral("no procedure name"), c.Pos()};
     m.request.name = Text(a.mid(1, caret - 1));
     Cursor ac(a, caret + 1, a.size(), true);
     const QByteArray p = ac.Counted(5);
@@ -226,8 +215,7 @@ void ParseCallback(Cursor& c, WireMessage& m) {
     QList<int> lists;
     while (!pc.AtEnd()) {
         const QByteArray item = pc.Counted(3);
-        if (item.isEmpty())
-            throw Bad{QStringLiteral("empty parameter"), c.Pos()};
+        if (item.isEmpty()) throw Bad{QStringLiteral("empty parameter"), c.Pos()};
         Param param;
         switch (item[0]) {
         case '0':
@@ -248,8 +236,7 @@ void ParseCallback(Cursor& c, WireMessage& m) {
         Param& list = m.request.params[index];
         for (;;) {
             const QByteArray sub = c.Counted(3);
-            if (sub.isEmpty())
-                break;
+            if (sub.isEmpty()) break;
             list.list.append({Text(sub), ListValue(c.Counted(3))});
         }
     }
@@ -263,7 +250,9 @@ struct Outcome {
     QString error;
 };
 
-Outcome More(qsizetype needed) { return {RequestReader::Status::NeedMore, 0, needed, false, {}}; }
+Outcome More(qsizetype needed) {
+    return {RequestReader::Status::NeedMore, 0, needed, false, {}};
+}
 Outcome Done(qsizetype consumed) {
     return {RequestReader::Status::Message, consumed, 0, false, {}};
 }
@@ -278,10 +267,8 @@ Outcome Parse(const QByteArray& buf, WireMessage& m) {
     const qsizetype have = qMin<qsizetype>(buf.size(), 5);
     const bool maySingle = single.startsWith(buf.left(have));
     const bool mayCallback = callback.startsWith(buf.left(have));
-    if (!maySingle && !mayCallback)
-        return Broken(0, false, QStringLiteral("not a broker request"));
-    if (buf.size() < 5)
-        return More(5);
+    if (!maySingle && !mayCallback) return Broken(0, false, QStringLiteral("not a broker request"));
+    if (buf.size() < 5) return More(5);
 
     if (mayCallback) {
         Cursor c(buf, 5, buf.size(), false);
@@ -294,8 +281,7 @@ Outcome Parse(const QByteArray& buf, WireMessage& m) {
                 count = count * 10 + (d - '0');
             }
             const qsizetype total = 10 + count;
-            if (buf.size() < total)
-                return More(total);
+            if (buf.size() < total) return More(total);
             Cursor body(buf, 10, total, true);
             try {
                 ParseCallback(body, m);
@@ -331,8 +317,7 @@ Outcome Parse(const QByteArray& buf, WireMessage& m) {
 } // namespace
 
 void RequestReader::Feed(const QByteArray& bytes) {
-    if (!m_broken)
-        m_buffer.append(bytes);
+    if (!m_broken) m_buffer.append(bytes);
 }
 
 void RequestReader::Clear() {
@@ -345,10 +330,8 @@ void RequestReader::Clear() {
 }
 
 RequestReader::Status RequestReader::Next(WireMessage* out) {
-    if (m_broken)
-        return Status::Malformed;
-    if (m_buffer.isEmpty() || m_buffer.size() < m_needed)
-        return Status::NeedMore;
+    if (m_broken) return Status::Malformed;
+    if (m_buffer.isEmpty() || m_buffer.size() < m_needed) return Status::NeedMore;
     // A "[KRP]" message ends with EOT: without a new one past the point the last attempt
     // reached, parsing again cannot succeed.
     if (m_needed > 0 && m_buffer.startsWith("[KRP]")) {
@@ -375,8 +358,7 @@ RequestReader::Status RequestReader::Next(WireMessage* out) {
     case Status::Message:
         m_buffer.remove(0, o.consumed);
         m_needed = 0;
-        if (out)
-            *out = std::move(m);
+        if (out) *out = std::move(m);
         return Status::Message;
     case Status::Malformed:
         m_error = o.error;

@@ -46,7 +46,7 @@ public:
 
 private:
     QByteArray m_buffer;
-    qsizetype m_needed = 0; // the next parse cannot succeed before the buffer holds this much
+    qsizetype m_needed = 0;  // the next parse cannot succeed before the buffer holds this much
     qsizetype m_scanned = 0; // "[KRP]": searched for EOT up to here since the last attempt
     bool m_recoverable = false;
     bool m_broken = false;

@@ -13,10 +13,8 @@ Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
 }
 
 bool Server::Start(QString* error) {
-    if (m_listener.listen(m_options.listen, m_options.port))
-        return true;
-    if (error)
-        *error = m_listener.errorString();
+    if (m_listener.listen(m_options.listen, m_options.port)) return true;
+    if (error) *error = m_listener.errorString();
     return false;
 }
 
@@ -32,8 +30,8 @@ void Server::ConnectBack(const QHostAddress& address, quint16 port) {
         new Connection(*this, socket);
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [socket, address, port] {
-        qWarning("norvane-sim: cannot connect back to %s:%u: %s",
-                 qPrintable(address.toString()), port, qPrintable(socket->errorString()));
+        qWarning("norvane-sim: cannot connect back to %s:%u: %s", qPrintable(address.toString()),
+                 port, qPrintable(socket->errorString()));
         socket->deleteLater();
     });
     socket->connectToHost(address, port);
@@ -60,8 +58,7 @@ void Connection::OnReadyRead() {
         return;
     }
     m_reader.Feed(m_socket->readAll());
-    if (m_reader.Buffered() > 0)
-        m_requestTimer.start(); // progress restarts the clock
+    if (m_reader.Buffered() > 0) m_requestTimer.start(); // progress restarts the clock
     Process();
 }
 
@@ -70,8 +67,7 @@ void Connection::Process() {
         WireMessage message;
         const RequestReader::Status status = m_reader.Next(&message);
         if (status == RequestReader::Status::NeedMore) {
-            if (!m_reader.HasPartial())
-                m_requestTimer.stop();
+            if (!m_reader.HasPartial()) m_requestTimer.stop();
             return;
         }
         if (status == RequestReader::Status::Malformed) {
@@ -80,8 +76,8 @@ void Connection::Process() {
                 Send(EncodeReply({}, QStringLiteral("U411"), {}));
                 continue;
             }
-            SendAndClose(EncodeReply(
-                QStringLiteral("Unreadable request: %1").arg(m_reader.Error()), {}, {}));
+            SendAndClose(EncodeReply(QStringLiteral("Unreadable request: %1").arg(m_reader.Error()),
+                                     {}, {}));
             return;
         }
         Handle(message);
@@ -150,8 +146,7 @@ void Connection::HandleConnect(const WireMessage& message) {
 }
 
 void Connection::Send(const QByteArray& bytes) {
-    if (m_socket->state() == QAbstractSocket::ConnectedState)
-        m_socket->write(bytes);
+    if (m_socket->state() == QAbstractSocket::ConnectedState) m_socket->write(bytes);
 }
 
 void Connection::SendAndClose(const QByteArray& bytes) {
@@ -159,13 +154,11 @@ void Connection::SendAndClose(const QByteArray& bytes) {
     m_closing = true;
     m_requestTimer.stop();
     m_socket->disconnectFromHost();
-    if (m_socket->state() == QAbstractSocket::UnconnectedState)
-        deleteLater();
+    if (m_socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
 }
 
 void Connection::OnRequestTimeout() {
-    if (m_closing || !m_reader.HasPartial())
-        return;
+    if (m_closing || !m_reader.HasPartial()) return;
     SendAndClose(EncodeReply(QStringLiteral("Incomplete request timed out."), {}, {}));
 }
 

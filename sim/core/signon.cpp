@@ -29,8 +29,7 @@ QString StandardName(const QString& name) {
 QString DefaultDivisionCode(Store& store, const QString& duz) {
     const QList<Division> divisions = users::Divisions(store, duz);
     for (const Division& d : divisions)
-        if (d.isDefault)
-            return d.code;
+        if (d.isDefault) return d.code;
     return divisions.size() == 1 ? divisions[0].code : QString();
 }
 
@@ -62,13 +61,12 @@ QStringList SignonSetup(CallEnv& env, const Request& req) {
 }
 
 QStringList IntroMessage(CallEnv& env, const Request&) {
-    return SettingLines(
-        env.store, "signon.intro",
-        "Welcome to the NORVANE TRAINING server.||"
-        "This server holds demonstration data for training and testing only.|"
-        "Do not enter information about real patients.||"
-        "Your access and verify codes are given to you by your trainer.|"
-        "Training material: https://training.norvane.example/kalvera");
+    return SettingLines(env.store, "signon.intro",
+                        "Welcome to the NORVANE TRAINING server.||"
+                        "This server holds demonstration data for training and testing only.|"
+                        "Do not enter information about real patients.||"
+                        "Your access and verify codes are given to you by your trainer.|"
+                        "Training material: https://training.norvane.example/kalvera");
 }
 
 QStringList AvCode(CallEnv& env, const Request& req) {
@@ -79,7 +77,11 @@ QStringList AvCode(CallEnv& env, const Request& req) {
     const QString verify = codes.section(';', 1).toUpper();
     auto reply = [](const QString& duz, bool refused, bool expired, const QString& text,
                     const QStringList& message = {}) {
-        QStringList lines{duz, refused ? "1" : "0", expired ? "1" : "0", text, "0",
+        QStringList lines{duz,
+                          refused ? "1" : "0",
+                          expired ? "1" : "0",
+                          text,
+                          "0",
                           QString::number(message.size())};
         return lines + message;
     };
@@ -87,8 +89,7 @@ QStringList AvCode(CallEnv& env, const Request& req) {
     session.pendingDuz.clear();
     session.context.clear();
     const QString duz = users::FindByCodes(store, access, verify);
-    if (duz.isEmpty())
-        return reply("0", false, false, kBadCodes);
+    if (duz.isEmpty()) return reply("0", false, false, kBadCodes);
     if (users::SignonRefused(store, duz))
         return reply("0", true, false,
                      "Your sign-on has been refused by the server. Please see your trainer.");
@@ -103,15 +104,16 @@ QStringList AvCode(CallEnv& env, const Request& req) {
     return reply(duz, false, false, {}, message);
 }
 
-bool IsMarker(QChar c) { return c.unicode() >= 32 && c.unicode() <= 51; }
+bool IsMarker(QChar c) {
+    return c.unicode() >= 32 && c.unicode() <= 51;
+}
 
 // The three scrambled codes joined by "^". A scrambled code may itself contain "^", so every
 // split into three well-formed parts is tried; the one whose old code matches wins.
 QList<QStringList> CvcSplits(const QString& text) {
     QList<int> carets;
     for (int i = 0; i < text.size(); ++i)
-        if (text[i] == '^')
-            carets << i;
+        if (text[i] == '^') carets << i;
     auto wellFormed = [](const QString& part) {
         return part.size() >= 2 && IsMarker(part.front()) && IsMarker(part.back()) &&
                part.front() != part.back();
@@ -134,11 +136,9 @@ QStringList ChangeVerify(CallEnv& env, const Request& req) {
     Store& store = env.store;
     Session& session = env.session;
     const QString duz = session.duz.isEmpty() ? session.pendingDuz : session.duz;
-    if (duz.isEmpty())
-        return {"1", "You are not signed on."};
+    if (duz.isEmpty()) return {"1", "You are not signed on."};
     const QList<QStringList> splits = CvcSplits(req.Literal(0));
-    if (splits.isEmpty())
-        return {"1", "The verify codes could not be read."};
+    if (splits.isEmpty()) return {"1", "The verify codes could not be read."};
     const QStringList* codes = &splits.front();
     for (const QStringList& s : splits)
         if (users::CheckVerify(store, duz, s[0])) {
@@ -151,11 +151,9 @@ QStringList ChangeVerify(CallEnv& env, const Request& req) {
     QString problem = VerifyCodeProblem(oldCode, newCode, confirm);
     if (problem.isEmpty() && users::FindByAccess(store, newCode) == duz)
         problem = "The VERIFY CODE must not be the same as the ACCESS CODE.";
-    if (!problem.isEmpty())
-        return {"1", problem};
+    if (!problem.isEmpty()) return {"1", problem};
     users::SetVerify(store, duz, newCode);
-    if (session.pendingDuz == duz)
-        SignOn(store, session, duz);
+    if (session.pendingDuz == duz) SignOn(store, session, duz);
     return {"0"};
 }
 
@@ -171,8 +169,7 @@ QStringList UserInfo(CallEnv& env, const Request&) {
     const QString name = users::Name(store, duz);
     QString division;
     for (const Division& d : users::Divisions(store, duz))
-        if (d.code == env.session.division)
-            division = d.ien + '^' + d.name + '^' + d.code;
+        if (d.code == env.session.division) division = d.ien + '^' + d.name + '^' + d.code;
     return {duz,
             name,
             StandardName(name),
@@ -186,8 +183,7 @@ QStringList UserInfo(CallEnv& env, const Request&) {
 
 QStringList DivisionGet(CallEnv& env, const Request&) {
     const QList<Division> divisions = users::Divisions(env.store, env.session.duz);
-    if (divisions.size() <= 1)
-        return {"0"};
+    if (divisions.size() <= 1) return {"0"};
     QStringList lines{QString::number(divisions.size())};
     for (const Division& d : divisions)
         lines << d.ien + '^' + d.name + '^' + d.code + '^' + (d.isDefault ? "1" : "0");
@@ -207,22 +203,22 @@ QStringList DivisionSet(CallEnv& env, const Request& req) {
 
 QStringList CreateContext(CallEnv& env, const Request& req) {
     const QString name = Decrypt(req.Literal(0));
-    if (name.isEmpty())
-        return {"1"};
+    if (name.isEmpty()) return {"1"};
     Session& session = env.session;
     if (session.duz.isEmpty() || !users::HasContext(env.store, session.duz, name)) {
         session.context.clear();
-        const QString who =
-            session.duz.isEmpty() ? QStringLiteral("Unknown user") : users::Name(env.store,
-                                                                                 session.duz);
-        throw ServerError{QStringLiteral("User %1 does not have access to option %2")
-                              .arg(who, name)};
+        const QString who = session.duz.isEmpty() ? QStringLiteral("Unknown user")
+                                                  : users::Name(env.store, session.duz);
+        throw ServerError{
+            QStringLiteral("User %1 does not have access to option %2").arg(who, name)};
     }
     session.context = name;
     return {"1"};
 }
 
-QStringList ImHere(CallEnv&, const Request&) { return {"1"}; }
+QStringList ImHere(CallEnv&, const Request&) {
+    return {"1"};
+}
 
 QStringList BrokerInfo(CallEnv& env, const Request&) {
     return {settings::Get(env.store, "broker.keepalive", "180")};
@@ -242,8 +238,7 @@ QString VerifyCodeProblem(const QString& oldCode, const QString& newCode,
         letter |= c.isLetter();
         digit |= c.isDigit();
     }
-    if (!letter || !digit)
-        return "The VERIFY CODE must contain both letters and numbers.";
+    if (!letter || !digit) return "The VERIFY CODE must contain both letters and numbers.";
     if (newCode.compare(oldCode, Qt::CaseInsensitive) == 0)
         return "The new VERIFY CODE must be different from the current one.";
     if (newCode.compare(confirmation, Qt::CaseInsensitive) != 0)

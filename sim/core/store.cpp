@@ -1,10 +1,10 @@
 #include "store.h"
 
 #include <QAtomicInt>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
+#include <algorithm>
 
 namespace sim {
 
@@ -22,21 +22,19 @@ QStringList Statements(const QString& section) {
     bool inTrigger = false;
     for (const QString& raw : section.split('\n')) {
         const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith("--"))
-            continue;
+        if (line.isEmpty() || line.startsWith("--")) continue;
         if (current.isEmpty() && line.startsWith("CREATE TRIGGER", Qt::CaseInsensitive))
             inTrigger = true;
         current += raw + '\n';
-        const bool ends = inTrigger ? line.compare("END;", Qt::CaseInsensitive) == 0
-                                    : line.endsWith(';');
+        const bool ends =
+            inTrigger ? line.compare("END;", Qt::CaseInsensitive) == 0 : line.endsWith(';');
         if (ends) {
             out << current.trimmed();
             current.clear();
             inTrigger = false;
         }
     }
-    if (!current.trimmed().isEmpty())
-        out << current.trimmed();
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
     return out;
 }
 
@@ -67,7 +65,8 @@ QList<Section> Sections(const QString& schema) {
 } // namespace
 
 Store::Store(const QString& path) : m_path(path) {
-    m_connectionName = QStringLiteral("sim-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    m_connectionName =
+        QStringLiteral("sim-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
     m_db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
@@ -107,12 +106,13 @@ QSqlQuery Store::Exec(const QString& sql, const QVariantList& binds) {
 
 QVariant Store::Scalar(const QString& sql, const QVariantList& binds) {
     QSqlQuery q = Exec(sql, binds);
-    if (q.next())
-        return q.value(0);
+    if (q.next()) return q.value(0);
     return {};
 }
 
-int Store::SchemaVersion() { return Scalar("PRAGMA user_version").toInt(); }
+int Store::SchemaVersion() {
+    return Scalar("PRAGMA user_version").toInt();
+}
 
 void Store::Begin() {
     if (m_depth == 0) {
@@ -123,10 +123,8 @@ void Store::Begin() {
 }
 
 void Store::Commit() {
-    if (m_depth <= 0)
-        return;
-    if (--m_depth > 0)
-        return;
+    if (m_depth <= 0) return;
+    if (--m_depth > 0) return;
     if (m_rollbackOnly) {
         Exec("ROLLBACK");
         m_rollbackOnly = false;
@@ -136,8 +134,7 @@ void Store::Commit() {
 }
 
 void Store::Rollback() {
-    if (m_depth <= 0)
-        return;
+    if (m_depth <= 0) return;
     if (--m_depth > 0) {
         m_rollbackOnly = true;
         return;
@@ -150,8 +147,7 @@ void Store::Rollback() {
 void Store::Migrate() {
     const int current = SchemaVersion();
     for (const Section& section : Sections(SchemaSql())) {
-        if (section.version <= current)
-            continue;
+        if (section.version <= current) continue;
         Transaction([&] {
             for (const QString& statement : Statements(section.body))
                 Exec(statement);

@@ -25,8 +25,7 @@ public:
 
     // Runs fn inside one transaction (nested calls join the outer one); rolls back and
     // rethrows when fn throws.
-    template <class F>
-    auto Transaction(F&& fn) -> decltype(fn());
+    template <class F> auto Transaction(F&& fn) -> decltype(fn());
 
     // Runs one statement with positional bound values ("?"); throws StoreError on failure.
     QSqlQuery Exec(const QString& sql, const QVariantList& binds = {});
@@ -48,8 +47,7 @@ private:
     bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };
 
-template <class F>
-auto Store::Transaction(F&& fn) -> decltype(fn()) {
+template <class F> auto Store::Transaction(F&& fn) -> decltype(fn()) {
     Begin();
     try {
         if constexpr (std::is_void_v<decltype(fn())>) {

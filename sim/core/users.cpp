@@ -16,8 +16,7 @@ constexpr int kKeyLength = 32;
 
 QString NewSalt() {
     QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()),
-                                          salt.size() / 4);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
     return QString::fromLatin1(salt.toHex());
 }
 
@@ -27,13 +26,11 @@ QString HashOrEmpty(const QString& secret, const QString& salt) {
 }
 
 bool Matches(Store& store, const QString& duz, const char* column, const QString& secret) {
-    if (secret.isEmpty())
-        return false;
-    QSqlQuery q = store.Exec(QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?")
-                                 .arg(QLatin1String(column)),
-                             {duz});
-    if (!q.next())
-        return false;
+    if (secret.isEmpty()) return false;
+    QSqlQuery q = store.Exec(
+        QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?").arg(QLatin1String(column)),
+        {duz});
+    if (!q.next()) return false;
     const QString stored = q.value(0).toString();
     return !stored.isEmpty() && stored == HashSecret(secret, q.value(1).toString());
 }
@@ -48,9 +45,9 @@ QString Column(Store& store, const QString& duz, const char* column) {
 } // namespace
 
 QString HashSecret(const QString& secret, const QString& salt) {
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(
-        QCryptographicHash::Sha256, secret.toUpper().toUtf8(), salt.toLatin1(), kIterations,
-        kKeyLength);
+    const QByteArray key =
+        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUpper().toUtf8(),
+                                           salt.toLatin1(), kIterations, kKeyLength);
     return QString::fromLatin1(key.toHex());
 }
 
@@ -60,11 +57,10 @@ void Add(Store& store, const UserSpec& u) {
         store.Exec("INSERT INTO users(duz, name, initials, title, service, access_hash, "
                    "verify_hash, esig_hash, salt, verify_expired, signon_refused, is_provider, "
                    "default_cosigner, selected_patient) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                   {u.duz, u.name, u.initials, u.title, u.service,
-                    HashOrEmpty(u.accessCode, salt), HashOrEmpty(u.verifyCode, salt),
-                    HashOrEmpty(u.esigCode, salt), salt, int(u.verifyExpired),
-                    int(u.signonRefused), int(u.isProvider), u.defaultCosigner,
-                    u.selectedPatient});
+                   {u.duz, u.name, u.initials, u.title, u.service, HashOrEmpty(u.accessCode, salt),
+                    HashOrEmpty(u.verifyCode, salt), HashOrEmpty(u.esigCode, salt), salt,
+                    int(u.verifyExpired), int(u.signonRefused), int(u.isProvider),
+                    u.defaultCosigner, u.selectedPatient});
         for (const QString& key : u.keys)
             store.Exec("INSERT OR IGNORE INTO user_keys(duz, key) VALUES(?, ?)", {u.duz, key});
         for (const QString& context : u.contexts)
@@ -78,8 +74,7 @@ void Add(Store& store, const UserSpec& u) {
 }
 
 QString FindByAccess(Store& store, const QString& accessCode) {
-    if (accessCode.isEmpty())
-        return {};
+    if (accessCode.isEmpty()) return {};
     // Each user has a salt of its own, so every stored hash is tried.
     QSqlQuery q = store.Exec("SELECT duz, access_hash, salt FROM users ORDER BY duz");
     while (q.next()) {
@@ -92,8 +87,7 @@ QString FindByAccess(Store& store, const QString& accessCode) {
 
 QString FindByCodes(Store& store, const QString& accessCode, const QString& verifyCode) {
     const QString duz = FindByAccess(store, accessCode);
-    if (duz.isEmpty() || !CheckVerify(store, duz, verifyCode))
-        return {};
+    if (duz.isEmpty() || !CheckVerify(store, duz, verifyCode)) return {};
     return duz;
 }
 
@@ -112,18 +106,25 @@ bool CheckEsig(Store& store, const QString& duz, const QString& esigCode) {
 }
 
 bool HasKey(Store& store, const QString& duz, const QString& key) {
-    return store.Scalar("SELECT 1 FROM user_keys WHERE duz = ? AND key = ?", {duz, key})
-        .isValid();
+    return store.Scalar("SELECT 1 FROM user_keys WHERE duz = ? AND key = ?", {duz, key}).isValid();
 }
 
 bool Exists(Store& store, const QString& duz) {
     return !duz.isEmpty() && store.Scalar("SELECT 1 FROM users WHERE duz = ?", {duz}).isValid();
 }
 
-QString Name(Store& store, const QString& duz) { return Column(store, duz, "name"); }
-QString Initials(Store& store, const QString& duz) { return Column(store, duz, "initials"); }
-QString Title(Store& store, const QString& duz) { return Column(store, duz, "title"); }
-QString Service(Store& store, const QString& duz) { return Column(store, duz, "service"); }
+QString Name(Store& store, const QString& duz) {
+    return Column(store, duz, "name");
+}
+QString Initials(Store& store, const QString& duz) {
+    return Column(store, duz, "initials");
+}
+QString Title(Store& store, const QString& duz) {
+    return Column(store, duz, "title");
+}
+QString Service(Store& store, const QString& duz) {
+    return Column(store, duz, "service");
+}
 QString SelectedPatient(Store& store, const QString& duz) {
     return Column(store, duz, "selected_patient");
 }
@@ -141,16 +142,14 @@ void SetSelectedPatient(Store& store, const QString& duz, const QString& dfn) {
 }
 
 bool HasContext(Store& store, const QString& duz, const QString& context) {
-    return store
-        .Scalar("SELECT 1 FROM user_contexts WHERE duz = ? AND context = ?", {duz, context})
+    return store.Scalar("SELECT 1 FROM user_contexts WHERE duz = ? AND context = ?", {duz, context})
         .isValid();
 }
 
 QList<Division> Divisions(Store& store, const QString& duz) {
     QList<Division> out;
     QSqlQuery q = store.Exec(
-        "SELECT ien, name, code, is_default FROM user_divisions WHERE duz = ? ORDER BY ien",
-        {duz});
+        "SELECT ien, name, code, is_default FROM user_divisions WHERE duz = ? ORDER BY ien", {duz});
     while (q.next())
         out << Division{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                         q.value(3).toInt() != 0};

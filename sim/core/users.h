@@ -18,7 +18,7 @@ struct Division {
 // created; the store keeps salted hashes.
 struct UserSpec {
     QString duz;
-    QString name;    // "FAMILY,GIVEN"
+    QString name; // "FAMILY,GIVEN"
     QString initials;
     QString title;   // such as "PHARMACIST"
     QString service; // service/section, such as "PHARMACY"
@@ -28,15 +28,16 @@ struct UserSpec {
     bool verifyExpired = false;
     bool signonRefused = false; // the server refuses this user's sign-on (AV reply line 2 "1")
     bool isProvider = false;
-    QString defaultCosigner;    // duz
-    QString selectedPatient;    // the patient chosen in the clinical desktop
-    QStringList keys;           // security keys such as "KLPROGMODE", "QVES"
-    QStringList contexts;       // application contexts the user may open
+    QString defaultCosigner; // duz
+    QString selectedPatient; // the patient chosen in the clinical desktop
+    QStringList keys;        // security keys such as "KLPROGMODE", "QVES"
+    QStringList contexts;    // application contexts the user may open
     QList<Division> divisions;
 };
 
 // Users table (owned by the core):
-//   users(duz TEXT PRIMARY KEY, name, initials, title, service, access_hash, verify_hash, esig_hash,
+//   users(duz TEXT PRIMARY KEY, name, initials, title, service, access_hash, verify_hash,
+//   esig_hash,
 //         salt, verify_expired, signon_refused, is_provider, default_cosigner, selected_patient)
 //   user_keys(duz, key), user_contexts(duz, context),
 //   user_divisions(duz, ien, name, code, is_default)

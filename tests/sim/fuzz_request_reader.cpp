@@ -8,8 +8,7 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size == 0)
-        return 0;
+    if (size == 0) return 0;
     const int step = 1 + data[0] % 97;
     sim::RequestReader reader;
     size_t pos = 1;
@@ -21,15 +20,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const qsizetype before = reader.Buffered();
             sim::WireMessage m;
             const auto status = reader.Next(&m);
-            if (status == sim::RequestReader::Status::NeedMore)
-                break;
-            if (status == sim::RequestReader::Status::Malformed && !reader.Recoverable())
-                break;
+            if (status == sim::RequestReader::Status::NeedMore) break;
+            if (status == sim::RequestReader::Status::Malformed && !reader.Recoverable()) break;
             if (reader.Buffered() >= before)
                 std::abort(); // a message was reported without consuming anything
         }
-        if (reader.Buffered() > sim::RequestReader::kMaxMessage + 97)
-            std::abort();
+        if (reader.Buffered() > sim::RequestReader::kMaxMessage + 97) std::abort();
     }
     return 0;
 }

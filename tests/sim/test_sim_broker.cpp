@@ -49,8 +49,7 @@ protected:
             b.Call();
             return 0;
         } catch (const EBrokerError& e) {
-            if (action)
-                *action = e.Action;
+            if (action) *action = e.Action;
             return e.Code ? e.Code : -1;
         }
     }
@@ -103,9 +102,10 @@ TEST_F(BrokerConformance, SignOnPaths) {
         } catch (const EBrokerError& e) {
             EXPECT_EQ(e.Code, 20004);
         }
-        EXPECT_TRUE(codes.Messages.join('\n').contains("Not a valid ACCESS CODE/VERIFY CODE pair."));
+        EXPECT_TRUE(
+            codes.Messages.join('\n').contains("Not a valid ACCESS CODE/VERIFY CODE pair."));
     }
-    {   // the demo user who may not use the application: refused at sign-on or at the context
+    { // the demo user who may not use the application: refused at sign-on or at the context
         auto b = Broker("REFUSED1", "REFUSED1");
         try {
             b->SetConnected(true);

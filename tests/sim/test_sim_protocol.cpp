@@ -81,8 +81,7 @@ TEST_F(ProtocolTest, CallbackDialectConnectsBackAndServesCalls) {
 
     const auto calls = server->calls("KRP IM HERE");
     ASSERT_FALSE(calls.isEmpty());
-    EXPECT_EQ(calls.last().Entries(1),
-              (QList<QPair<QString, QString>>{{"1", "a"}, {"2", ""}}));
+    EXPECT_EQ(calls.last().Entries(1), (QList<QPair<QString, QString>>{{"1", "a"}, {"2", ""}}));
     EXPECT_EQ(calls.last().user, "10");
     EXPECT_EQ(calls.last().context, kContext);
 }
@@ -98,7 +97,7 @@ TEST_F(ProtocolTest, CallbackToAnotherHostIsRefused) {
 }
 
 TEST_F(ProtocolTest, BrokenRequestsNeverStopTheServer) {
-    {   // not the protocol at all: an error text, then the connection is closed
+    { // not the protocol at all: an error text, then the connection is closed
         WireClient c;
         ASSERT_TRUE(c.Connect(server->port()));
         const Reply r = c.Exchange("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -106,14 +105,14 @@ TEST_F(ProtocolTest, BrokenRequestsNeverStopTheServer) {
         EXPECT_TRUE(c.Closed());
     }
     ExpectServing();
-    {   // a readable frame with broken parameters: "U411", and the connection goes on
+    { // a readable frame with broken parameters: "U411", and the connection goes on
         WireClient c;
         ASSERT_TRUE(c.Open(server->port()));
         const Reply r = c.Exchange("[KRP]11302" + SPack("0") + SPack("KRP IM HERE") + "59f\x04");
         EXPECT_EQ(r.segmentTwo, "U411");
         EXPECT_EQ(c.Call("KRP IM HERE").data, "1");
     }
-    {   // longer than any request may be
+    { // longer than any request may be
         WireClient c;
         ASSERT_TRUE(c.Open(server->port()));
         QByteArray huge = "[KRP]11302" + SPack("0") + SPack("X") + "5";
@@ -124,14 +123,14 @@ TEST_F(ProtocolTest, BrokenRequestsNeverStopTheServer) {
         EXPECT_TRUE(c.Closed());
     }
     ExpectServing();
-    {   // half a request, then the workstation vanishes
+    { // half a request, then the workstation vanishes
         WireClient c;
         ASSERT_TRUE(c.Open(server->port()));
         c.Write(SingleCall("KRP IM HERE").left(9));
         c.Socket().abort();
     }
     ExpectServing();
-    {   // half a request that never ends: dropped after the request time-out
+    { // half a request that never ends: dropped after the request time-out
         WireClient c;
         ASSERT_TRUE(c.Open(server->port()));
         c.Write(SingleCall("KRP IM HERE").left(12));

@@ -1,5 +1,5 @@
-#include "requestreader.h"
 #include "qtprint.h"
+#include "requestreader.h"
 #include "wireclient.h"
 
 #include <QRandomGenerator>
@@ -18,8 +18,10 @@ QString Describe(const WireMessage& m) {
     switch (m.type) {
     case WireMessage::Type::Connect:
         return dialect + " connect " + m.address + " " + m.port + " " + m.host;
-    case WireMessage::Type::Bye: return dialect + " bye";
-    case WireMessage::Type::Call: break;
+    case WireMessage::Type::Bye:
+        return dialect + " bye";
+    case WireMessage::Type::Call:
+        break;
     }
     QString out = dialect + " call " + m.request.version + " " + m.request.name;
     for (const sim::Param& p : m.request.params) {
@@ -56,7 +58,9 @@ QList<Case> WellFormed() {
          "C call 0 QVZT1 COMPTEST [0:a] [2: 0=x 1=]"},
         {CallbackCall("NOPARAMS"), "C call 0 NOPARAMS"},
         {CallbackBye(), "C bye"},
-        {"{KRP}" + NPack("0" + NPack(NPack("KRP;;;;", 3) + NPack("0X^" + NPack(NPack("0v", 3), 5), 5), 5), 5),
+        {"{KRP}" +
+             NPack("0" + NPack(NPack("KRP;;;;", 3) + NPack("0X^" + NPack(NPack("0v", 3), 5), 5), 5),
+                   5),
          "C call  X [0:v]"},
     };
 }
@@ -67,8 +71,7 @@ QStringList ReadAll(RequestReader& reader) {
     Status s;
     while ((s = reader.Next(&m)) == Status::Message)
         out << Describe(m);
-    if (s == Status::Malformed)
-        out << "malformed";
+    if (s == Status::Malformed) out << "malformed";
     return out;
 }
 
@@ -134,8 +137,16 @@ TEST(RequestReader, BrokenMessagesAreSkippedOrStopTheStream) {
         {"unknown command", "[KRP]10304" + SPack("#HELLO#") + "\x04", true},
         {"bad count width", "[KRP]11x02" + SPack("0") + SPack("X") + "54f\x04", true},
         {"callback count not digits", "{KRP}00a12|" + SPack("1"), false},
-        {"callback body garbage", "{KRP}" + NPack("|\x01" "0zzzzzz", 5), true},
-        {"callback body too short", "{KRP}" + NPack("|\x09" "0", 5), true},
+        {"callback body garbage",
+         "{KRP}" + NPack("|\x01"
+                         "0zzzzzz",
+                         5),
+         true},
+        {"callback body too short",
+         "{KRP}" + NPack("|\x09"
+                         "0",
+                         5),
+         true},
     };
     for (const Bad& c : cases) {
         RequestReader reader;
@@ -183,8 +194,12 @@ TEST(RequestReader, SurvivesRandomInput) {
         for (int p = 0; p < parts; ++p) {
             const QByteArray& piece = pieces[rng->bounded(int(pieces.size()))];
             switch (rng->bounded(4)) {
-            case 0: input += piece; break;
-            case 1: input += piece.left(rng->bounded(int(piece.size()) + 1)); break;
+            case 0:
+                input += piece;
+                break;
+            case 1:
+                input += piece.left(rng->bounded(int(piece.size()) + 1));
+                break;
             case 2: {
                 QByteArray mutated = piece;
                 for (int k = 0; k < 3; ++k)
@@ -206,10 +221,8 @@ TEST(RequestReader, SurvivesRandomInput) {
             for (int guard = 0; guard < 1000; ++guard) {
                 const qsizetype before = reader.Buffered();
                 const Status s = reader.Next(nullptr);
-                if (s == Status::NeedMore)
-                    break;
-                if (s == Status::Malformed && !reader.Recoverable())
-                    break;
+                if (s == Status::NeedMore) break;
+                if (s == Status::Malformed && !reader.Recoverable()) break;
                 ASSERT_LT(reader.Buffered(), before) << "no progress in round " << round;
             }
         }
@@ -218,7 +231,8 @@ TEST(RequestReader, SurvivesRandomInput) {
 
 TEST(RequestReader, RepliesCarryBothSegmentsDataAndEot) {
     EXPECT_EQ(sim::EncodeReply("", "", "accept"), QByteArray("\0\0accept\x04", 9));
-    EXPECT_EQ(sim::EncodeReply("err", "U411", ""), QByteArray("\x03" "err\x04U411\x04"));
+    EXPECT_EQ(sim::EncodeReply("err", "U411", ""), QByteArray("\x03"
+                                                              "err\x04U411\x04"));
     const QByteArray longOne = sim::EncodeReply(QString(300, 'e'), "", "");
     EXPECT_EQ(static_cast<unsigned char>(longOne[0]), 255);
     EXPECT_EQ(longOne.size(), 1 + 255 + 1 + 1);

@@ -21,8 +21,8 @@
 #include <gtest/gtest.h>
 
 using namespace sim;
-using simtest::Lit;
 using simtest::List;
+using simtest::Lit;
 
 namespace {
 
@@ -49,8 +49,10 @@ protected:
                            {"2", "NORTH CLINIC", "501", true},
                            {"3", "SOUTH CLINIC", "502", false}};
         });
-        Add("16", "TURNER,SAM", "EXPIRED1", "OLDCODE1", [](UserSpec& u) { u.verifyExpired = true; });
-        Add("17", "HILL,CHRIS", "REFUSED1", "REFUSED1", [](UserSpec& u) { u.signonRefused = true; });
+        Add("16", "TURNER,SAM", "EXPIRED1", "OLDCODE1",
+            [](UserSpec& u) { u.verifyExpired = true; });
+        Add("17", "HILL,CHRIS", "REFUSED1", "REFUSED1",
+            [](UserSpec& u) { u.signonRefused = true; });
         Add("18", "YOUNG,KIM", "NOCTX1", "NOCTX123", [](UserSpec& u) { u.contexts.clear(); });
     }
 
@@ -166,9 +168,9 @@ TEST_F(SignOnTest, VerifyCodeChangeChecks) {
         session = Session{};
         SignOn("PHARM1", "COUMADIN1");
         ASSERT_EQ(session.duz, "10");
-        const QStringList reply =
-            Lines("KLS CVC", {Lit(Encrypt(c.oldCode) + "^" + Encrypt(c.newCode) + "^" +
-                                  Encrypt(c.confirmation))});
+        const QStringList reply = Lines(
+            "KLS CVC",
+            {Lit(Encrypt(c.oldCode) + "^" + Encrypt(c.newCode) + "^" + Encrypt(c.confirmation))});
         if (c.reasonPart.isEmpty()) {
             EXPECT_EQ(reply, QStringList{"0"}) << c.newCode.toStdString();
             users::SetVerify(*store, "10", "COUMADIN1");
@@ -196,8 +198,8 @@ TEST_F(SignOnTest, VerifyCodeChangeReadsCodesWhoseScrambleHoldsACaret) {
             }
     ASSERT_FALSE(scrambledNew.isEmpty());
     SignOn("PHARM1", "COUMADIN1");
-    const QStringList reply = Lines(
-        "KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + scrambledNew + "^" + Encrypt(newCode))});
+    const QStringList reply =
+        Lines("KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + scrambledNew + "^" + Encrypt(newCode))});
     EXPECT_EQ(reply.value(0), "0") << reply.value(1).toStdString();
     EXPECT_TRUE(users::CheckVerify(*store, "10", newCode));
 }

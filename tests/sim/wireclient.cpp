@@ -9,7 +9,9 @@
 
 namespace simtest {
 
-QByteArray SPack(const QByteArray& s) { return QByteArray(1, char(s.size())) + s; }
+QByteArray SPack(const QByteArray& s) {
+    return QByteArray(1, char(s.size())) + s;
+}
 
 QByteArray LPack(const QByteArray& s, int width) {
     return QByteArray::number(s.size()).rightJustified(width, '0') + s;
@@ -19,15 +21,23 @@ QByteArray NPack(const QByteArray& s, int width) {
     return QByteArray::number(s.size()).rightJustified(width, '0').right(width) + s;
 }
 
-sim::Param Lit(const QString& value) { return {sim::ParamKind::Literal, value, {}}; }
-sim::Param Ref(const QString& value) { return {sim::ParamKind::Reference, value, {}}; }
+sim::Param Lit(const QString& value) {
+    return {sim::ParamKind::Literal, value, {}};
+}
+sim::Param Ref(const QString& value) {
+    return {sim::ParamKind::Reference, value, {}};
+}
 sim::Param List(const QList<QPair<QString, QString>>& entries) {
     return {sim::ParamKind::List, {}, entries};
 }
 
 namespace {
-QByteArray B(const QString& s) { return ToCp1252(s); }
-QByteArray EntryValue(const QString& v) { return v.isEmpty() ? QByteArray(1, '\x01') : B(v); }
+QByteArray B(const QString& s) {
+    return ToCp1252(s);
+}
+QByteArray EntryValue(const QString& v) {
+    return v.isEmpty() ? QByteArray(1, '\x01') : B(v);
+}
 } // namespace
 
 QByteArray SingleConnect(const QString& address, const QString& host) {
@@ -43,11 +53,9 @@ QByteArray SingleCall(const QString& name, const QList<sim::Param>& params,
         const char kind = char('0' + int(p.kind));
         if (p.kind == sim::ParamKind::List || p.kind == sim::ParamKind::Global) {
             body += kind;
-            if (p.list.isEmpty())
-                body += LPack({});
+            if (p.list.isEmpty()) body += LPack({});
             for (int i = 0; i < p.list.size(); ++i) {
-                if (i > 0)
-                    body += 't';
+                if (i > 0) body += 't';
                 body += LPack(B(p.list[i].first)) + LPack(EntryValue(p.list[i].second));
             }
             body += 'f';
@@ -57,18 +65,21 @@ QByteArray SingleCall(const QString& name, const QList<sim::Param>& params,
             body += kind + LPack(B(p.value)) + 'f';
         }
     }
-    if (body.isEmpty())
-        body = "4f";
+    if (body.isEmpty()) body = "4f";
     return out + body + '\x04';
 }
 
-QByteArray SingleBye() { return "[KRP]10304" + SPack("#BYE#") + '\x04'; }
+QByteArray SingleBye() {
+    return "[KRP]10304" + SPack("#BYE#") + '\x04';
+}
 
-static QByteArray WithCount(const QByteArray& rest) { return "{KRP}" + NPack(rest, 5); }
+static QByteArray WithCount(const QByteArray& rest) {
+    return "{KRP}" + NPack(rest, 5);
+}
 
 QByteArray CallbackConnect(const QString& address, quint16 port, const QString& host) {
-    const QByteArray text = "TCPconnect^" + B(address) + "^" + QByteArray::number(port) + "^" +
-                            B(host) + "^";
+    const QByteArray text =
+        "TCPconnect^" + B(address) + "^" + QByteArray::number(port) + "^" + B(host) + "^";
     return WithCount("|" + SPack("1.108") + NPack(text, 5));
 }
 
@@ -79,8 +90,12 @@ QByteArray CallbackCall(const QString& name, const QList<sim::Param>& params,
     bool hasList = false;
     for (const sim::Param& param : params) {
         switch (param.kind) {
-        case sim::ParamKind::Literal: p += NPack("0" + B(param.value), 3); break;
-        case sim::ParamKind::Reference: p += NPack("1" + B(param.value), 3); break;
+        case sim::ParamKind::Literal:
+            p += NPack("0" + B(param.value), 3);
+            break;
+        case sim::ParamKind::Reference:
+            p += NPack("1" + B(param.value), 3);
+            break;
         case sim::ParamKind::List:
             hasList = true;
             p += NPack("2.x", 3);
@@ -88,7 +103,8 @@ QByteArray CallbackCall(const QString& name, const QList<sim::Param>& params,
                 lists += NPack(B(sub), 3) + NPack(EntryValue(value), 3);
             lists += "000";
             break;
-        default: break;
+        default:
+            break;
         }
     }
     const QByteArray h = NPack("KRP;;;;", 3);
@@ -97,17 +113,20 @@ QByteArray CallbackCall(const QString& name, const QList<sim::Param>& params,
     return WithCount("|" + SPack(version8) + NPack(h + a, 5) + lists);
 }
 
-QByteArray CallbackBye() { return "{KRP}" + NPack(NPack("#BYE#", 5), 5); }
+QByteArray CallbackBye() {
+    return "{KRP}" + NPack(NPack("#BYE#", 5), 5);
+}
 
-QStringList Reply::Lines() const { return SplitResultLines(FromCp1252(data)); }
+QStringList Reply::Lines() const {
+    return SplitResultLines(FromCp1252(data));
+}
 
 Reply ReadReply(QTcpSocket& socket, int timeoutMs) {
     // Reads exactly one reply; what follows it stays in the socket for the next one.
     Reply r;
     QDeadlineTimer deadline(timeoutMs);
     auto wait = [&] {
-        if (socket.waitForReadyRead(qMax<qint64>(1, deadline.remainingTime())))
-            return true;
+        if (socket.waitForReadyRead(qMax<qint64>(1, deadline.remainingTime()))) return true;
         if (socket.state() != QAbstractSocket::ConnectedState ||
             socket.error() == QAbstractSocket::RemoteHostClosedError)
             r.closed = true;
@@ -124,8 +143,7 @@ Reply ReadReply(QTcpSocket& socket, int timeoutMs) {
     };
     for (QString* segment : {&r.segmentOne, &r.segmentTwo}) {
         QByteArray length, text;
-        if (!take(1, &length))
-            return r;
+        if (!take(1, &length)) return r;
         if (!take(static_cast<unsigned char>(length[0]), &text)) {
             *segment = FromCp1252(text);
             return r;
@@ -156,29 +174,23 @@ bool WireClient::Connect(quint16 port, const QString& host) {
 }
 
 bool WireClient::Open(quint16 port) {
-    if (!Connect(port))
-        return false;
+    if (!Connect(port)) return false;
     const Reply r = Exchange(SingleConnect());
     return r.complete && r.data == "accept";
 }
 
 bool WireClient::OpenCallback(quint16 port, QString* error) {
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         return false;
     };
     QTcpServer listener;
-    if (!listener.listen(QHostAddress::LocalHost, 0))
-        return fail("listen");
-    if (!Connect(port))
-        return fail("connect");
+    if (!listener.listen(QHostAddress::LocalHost, 0)) return fail("listen");
+    if (!Connect(port)) return fail("connect");
     const Reply r = Exchange(CallbackConnect("127.0.0.1", listener.serverPort()));
-    if (!r.complete || r.data != "accept")
-        return fail("no accept: " + r.segmentOne);
+    if (!r.complete || r.data != "accept") return fail("no accept: " + r.segmentOne);
     m_socket->close();
-    if (!listener.waitForNewConnection(30000))
-        return fail("the server did not connect back");
+    if (!listener.waitForNewConnection(30000)) return fail("the server did not connect back");
     QTcpSocket* back = listener.nextPendingConnection();
     back->setParent(nullptr);
     m_socket.reset(back);
@@ -211,8 +223,7 @@ Reply WireClient::CreateContext(const QString& name) {
 bool WireClient::Closed(int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
-        if (m_socket->state() != QAbstractSocket::ConnectedState)
-            return true;
+        if (m_socket->state() != QAbstractSocket::ConnectedState) return true;
         if (!m_socket->waitForReadyRead(qMax<qint64>(1, deadline.remainingTime())) &&
             m_socket->state() != QAbstractSocket::ConnectedState)
             return true;

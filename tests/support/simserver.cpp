@@ -30,16 +30,25 @@ SimServer::SimServer(Options options) : m_options(std::move(options)) {
         return;
     }
     writeFaults();
-    if (m_options.start)
-        start();
+    if (m_options.start) start();
 }
 
-SimServer::~SimServer() { stop(); }
+SimServer::~SimServer() {
+    stop();
+}
 
-QString SimServer::programPath() { return QStringLiteral(NORVANE_SIM_PATH); }
-QString SimServer::dir() const { return m_dir ? m_dir->path() : QString(); }
-QString SimServer::dbPath() const { return dir() + "/sim.db"; }
-QString SimServer::faultFile() const { return dir() + "/faults.txt"; }
+QString SimServer::programPath() {
+    return QStringLiteral(NORVANE_SIM_PATH);
+}
+QString SimServer::dir() const {
+    return m_dir ? m_dir->path() : QString();
+}
+QString SimServer::dbPath() const {
+    return dir() + "/sim.db";
+}
+QString SimServer::faultFile() const {
+    return dir() + "/faults.txt";
+}
 
 bool SimServer::running() const {
     return m_process && m_process->state() == QProcess::Running;
@@ -55,18 +64,14 @@ int SimServer::admin(const QStringList& args, QString* out) const {
         p.waitForFinished();
         return -1;
     }
-    if (out)
-        *out = QString::fromUtf8(p.readAllStandardOutput());
-    if (p.exitStatus() != QProcess::NormalExit)
-        return -1;
+    if (out) *out = QString::fromUtf8(p.readAllStandardOutput());
+    if (p.exitStatus() != QProcess::NormalExit) return -1;
     return p.exitCode();
 }
 
 bool SimServer::start() {
-    if (!m_dir || !m_dir->isValid())
-        return false;
-    if (running())
-        return true;
+    if (!m_dir || !m_dir->isValid()) return false;
+    if (running()) return true;
     m_error.clear();
     if (!m_initialised) {
         QString out;
@@ -112,8 +117,7 @@ bool SimServer::start() {
 }
 
 void SimServer::stop() {
-    if (!m_process)
-        return;
+    if (!m_process) return;
     if (m_process->state() != QProcess::NotRunning) {
         m_process->terminate();
         if (!m_process->waitForFinished(30000)) {
@@ -126,8 +130,7 @@ void SimServer::stop() {
 }
 
 void SimServer::kill() {
-    if (!m_process)
-        return;
+    if (!m_process) return;
     m_process->kill();
     m_process->waitForFinished(30000);
     log();
@@ -135,16 +138,14 @@ void SimServer::kill() {
 }
 
 QString SimServer::log() {
-    if (m_process)
-        m_log += QString::fromLocal8Bit(m_process->readAllStandardError());
+    if (m_process) m_log += QString::fromLocal8Bit(m_process->readAllStandardError());
     return m_log;
 }
 
 QList<JournalEntry> SimServer::journal() const {
     QString out;
     QList<JournalEntry> entries;
-    if (admin({"--journal"}, &out) != 0)
-        return entries;
+    if (admin({"--journal"}, &out) != 0) return entries;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts)) {
         const QJsonObject o = QJsonDocument::fromJson(line.toUtf8()).object();
         JournalEntry e;
@@ -164,8 +165,7 @@ QList<JournalEntry> SimServer::journal() const {
 QList<JournalEntry> SimServer::calls(const QString& procedure) const {
     QList<JournalEntry> out;
     for (const JournalEntry& e : journal())
-        if (e.procedure == procedure)
-            out << e;
+        if (e.procedure == procedure) out << e;
     return out;
 }
 
