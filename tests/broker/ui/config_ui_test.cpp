@@ -84,18 +84,6 @@ TEST_F(ConfigTest, ServersOfBothScopesAppearOnceAndANewServerIsKeptForTheUser) {
                     .contains("127.0.0.1,9555"));
 }
 
-TEST_F(ConfigTest, CancelledServerChoiceLeavesServerAndPortAlone) {
-    for (const char* entry : {"a.example,1", "b.example,2"})
-        Registry::WriteString(Registry::LocalMachine, Registry::kServersKey, entry, "");
-    TModalDriver driver;
-    driver.On("frmServerSelect",
-              [](QWidget* w) { qobject_cast<TfrmServerSelect*>(w)->btnCancel->click(); });
-    QString server = "keep", port = "1";
-    EXPECT_EQ(SelectServerWindow(server, port), 2);
-    EXPECT_EQ(server, "keep");
-    EXPECT_EQ(port, "1");
-}
-
 TEST_F(ConfigTest, AddressPanelShowsTheLookupWithoutBlocking) {
     TfrmServerSelect window({"localhost,9200", "10.0.0.7,9300", "no-such-host.invalid,9400"});
     window.show();

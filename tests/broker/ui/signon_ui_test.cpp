@@ -5,11 +5,14 @@
 #include "krprichedit.h"
 #include "pieces.h"
 #include "seldiv.h"
+#include "serverselect.h"
+#include "settings.h"
 #include "signon.h"
 #include "uifixture.h"
 #include "vcedit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -211,6 +214,38 @@ TEST_F(SignonUiTest, ServerMessageLinesAreShownAfterSignon) {
     EXPECT_TRUE(driver.Done());
     EXPECT_TRUE(shown.startsWith("Hello ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("\nSecond line")) << shown.toStdString();
+}
+
+TEST_F(SignonUiTest, WithoutServerAndPortTheConnectToWindowChoosesTheServer) {
+    const QString entry = "127.0.0.1," + QString::number(s_sim->port());
+    Registry::WriteString(Registry::LocalMachine, Registry::kServersKey, "elsewhere.invalid,1", "");
+    Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, entry, "");
+    TModalDriver driver;
+    driver
+        .On("frmServerSelect",
+            [&](QWidget* w) {
+                auto* window = qobject_cast<TfrmServerSelect*>(w);
+                window->cboServer->setCurrentIndex(window->cboServer->findText(entry));
+                window->cboServerClick();
+                window->btnOK->click();
+            })
+        .On("frmSignon", TypeCodes("PHARM1", "COUMADIN1"));
+    EXPECT_TRUE(OpenSession("QVZT ANTICOAGULATION CONTEXT", {}));
+    EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
+    EXPECT_EQ(EnsureBroker().Server(), "127.0.0.1");
+    EXPECT_EQ(EnsureBroker().ListenerPort, s_sim->port());
+}
+
+TEST_F(SignonUiTest, CancelledServerChoiceOpensNothing) {
+    for (const char* name : {"a.invalid,1", "b.invalid,2"})
+        Registry::WriteString(Registry::LocalMachine, Registry::kServersKey, name, "");
+    TModalDriver driver;
+    driver.On("frmServerSelect",
+              [](QWidget* w) { qobject_cast<TfrmServerSelect*>(w)->btnCancel->click(); });
+    EXPECT_FALSE(OpenSession("QVZT ANTICOAGULATION CONTEXT", {"S=127.0.0.1"}));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_FALSE(EnsureBroker().Connected());
+    EXPECT_TRUE(boxes->shown.isEmpty());
 }
 
 TEST_F(SignonUiTest, KnownWorkstationAccountSignsOnWithoutTheWindow) {
