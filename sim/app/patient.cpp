@@ -28,7 +28,13 @@ QStringList Patient(CallEnv& env, const Request& req) {
                                  "WHERE dfn = ?",
                                  {dfn});
     q.next();
+    // The clinic that follows the patient: the record's, once it names one.
     QString clinicId = q.value(4).toString();
+    QVariant followed = env.store.Scalar(
+        "SELECT c.id FROM records r JOIN clinics c ON substr(c.id, 1, instr(c.id || ';', ';') - 1) "
+        "= r.clinic WHERE r.dfn = ? AND r.clinic <> ''",
+        {dfn});
+    if (followed.isValid()) clinicId = followed.toString();
     QString idle = SiteSetting(env.store, "signon.timeout", "900");
     QDate dob = FromIso(q.value(2).toString());
     QString age = dob.isValid() ? QString::number(dob.daysTo(Today()) / 365) : QString();

@@ -299,6 +299,13 @@ TEST_F(SimApp, NewPatientFiledVisitComesBackAtTheNextStart) {
                          {"Take 1 tablet daily"}))});
 
     EXPECT_EQ(Value("QVZT1 PTCHECK", {Lit("101")}), "0");
+    // The clinic chosen at filing follows the patient.
+    EXPECT_EQ(GetPiece(Value("QVZT PATIENT", {Lit("101")}), '^', 8), "1;COUMADIN CLINIC");
+    Call("QVZT1 ADDTOP", {List({"101", header, "", "", "", "", "0", "", "2"})});
+    EXPECT_EQ(GetPiece(Value("QVZT PATIENT", {Lit("101")}), '^', 8), "2;WARFARIN CLINIC NORTH");
+    Call("QVZT1 ADDTOP",
+         {List({"101", header, "Lives alone^Uses pill box", "CHF", "Tom Brown Jr (son)",
+                "Bring all pill bottles", "0", "", "1;COUMADIN CLINIC"})});
     const QList<Row> rows = ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("101")}));
     ASSERT_EQ(rows.size(), 1);
     const QStringList row = rows.first().line.split('^');
