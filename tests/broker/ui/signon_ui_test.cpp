@@ -80,6 +80,22 @@ TEST_F(SignonUiTest, TypedCodesSignOnAndReachTheServerScrambled) {
     EXPECT_TRUE(boxes->shown.isEmpty()) << Texts().join("|").toStdString();
 }
 
+TEST_F(SignonUiTest, DebugSwitchShowsTheDebuggingInstructionsBeforeTheSignon) {
+    int boxesBeforeSignon = -1;
+    TModalDriver driver;
+    driver.On("frmSignon", [&](QWidget* w) {
+        boxesBeforeSignon = int(boxes->shown.size());
+        TypeCodes("PHARM1", "COUMADIN1")(w);
+    });
+    EXPECT_TRUE(OpenSession("QVZT ANTICOAGULATION CONTEXT", ServerArgs() << "debug"));
+    EXPECT_TRUE(driver.Done());
+    EXPECT_EQ(boxesBeforeSignon, 1);
+    ASSERT_FALSE(boxes->shown.isEmpty());
+    EXPECT_TRUE(boxes->shown[0].text.startsWith(
+        "Control of debugging has been moved from the client to the server."));
+    EXPECT_TRUE(EnsureBroker().DebugMode);
+}
+
 TEST_F(SignonUiTest, WrongCodesKeepTheWindowOpenWithTheServersText) {
     QString error, accessAfter = "?";
     TModalDriver driver;
