@@ -159,6 +159,10 @@ void Connection::SendAndClose(const QByteArray& bytes) {
 
 void Connection::OnRequestTimeout() {
     if (m_closing || !m_reader.HasPartial()) return;
+    if (m_busy) { // what waits behind a delayed reply is not stalled
+        m_requestTimer.start();
+        return;
+    }
     SendAndClose(EncodeReply(QStringLiteral("Incomplete request timed out."), {}, {}));
 }
 
