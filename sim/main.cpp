@@ -11,9 +11,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTextStream>
+#include <csignal>
 #include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim {
 // The application side (sim/app), or the core's stand-ins when it is not built.
@@ -149,6 +153,26 @@ Args ParseArgs(const QStringList& argv) {
     return a;
 }
 
+int g_signalFds[2] = {-1, -1};
+
+void OnSignal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalFds[0], &c, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the database is closed in order.
+void QuitOnSignals(QCoreApplication& app) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalFds) != 0) return;
+    auto* notifier = new QSocketNotifier(g_signalFds[1], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] {
+        char c;
+        [[maybe_unused]] const auto n = ::read(g_signalFds[1], &c, 1);
+        app.quit();
+    });
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+}
+
 QString ResolveUser(sim::Store& store, const QString& user) {
     if (sim::users::Exists(store, user)) return user;
     const QString duz = sim::users::FindByAccess(store, user);
@@ -227,7 +251,10 @@ int main(int argc, char** argv) {
         }
         std::fprintf(stderr, "norvane-sim: listening on %s:%u (database %s)\n",
                      qPrintable(args.listen), server.Port(), qPrintable(args.db));
-        return app.exec();
+        QuitOnSignals(app);
+        const int rc = app.exec();
+        std::fprintf(stderr, "norvane-sim: stopped\n");
+        return rc;
     } catch (const sim::StoreError& e) {
         Fail(QString::fromLocal8Bit(e.what()));
     }
