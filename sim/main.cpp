@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSocketNotifier>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTextStream>
 #include <csignal>
@@ -53,6 +54,7 @@ Administration (run and exit unless a serving option is also given):
   --expire-verify USER    USER must change the verify code at the next sign-on
   --refuse-signon USER    the server refuses USER's sign-on
   --allow-signon USER     undoes --refuse-signon
+  --list-users            print the users (number, name, title, keys, flags; never codes)
   --journal               print the journal as JSON lines
 
   --help                  show this text
@@ -70,6 +72,7 @@ struct Args {
     bool initDemo = false;
     int scale = 0;
     bool journal = false;
+    bool listUsers = false;
     QStringList sets;
     QList<QPair<QString, QString>> selections;
     QList<QPair<QString, QString>> accounts;
@@ -126,6 +129,8 @@ Args ParseArgs(const QStringList& argv) {
         } else if (opt == "--scale") {
             a.scale = Number(value(), opt);
             a.admin = true;
+        } else if (opt == "--list-users") {
+            a.listUsers = a.admin = true;
         } else if (opt == "--journal") {
             a.journal = a.admin = true;
         } else if (opt == "--set") {
@@ -203,6 +208,24 @@ void RunAdmin(sim::Store& store, const Args& a) {
         for (const auto& [account, user] : a.accounts)
             sim::settings::Set(store, "signon.account." + account, ResolveUser(store, user));
     });
+    if (a.listUsers) {
+        QTextStream out(stdout);
+        QSqlQuery q =
+            store.Exec("SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
+                       "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
+                       "k.duz = u.duz), "
+                       "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz) FROM users u "
+                       "ORDER BY u.name");
+        while (q.next()) {
+            QStringList flags;
+            if (q.value(4).toInt()) flags << "verify-expired";
+            if (q.value(5).toInt()) flags << "refused";
+            if (q.value(7).toInt() > 1) flags << q.value(7).toString() + "-divisions";
+            out << q.value(0).toString() << '\t' << q.value(1).toString() << '\t'
+                << q.value(2).toString() << "\tpatient " << q.value(3).toString() << "\tkeys "
+                << q.value(6).toString() << '\t' << flags.join(',') << '\n';
+        }
+    }
     if (a.journal) {
         QTextStream out(stdout);
         sim::journal::Print(store, out);
