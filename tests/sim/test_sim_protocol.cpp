@@ -258,6 +258,10 @@ TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     EXPECT_EQ(server.admin({"--known-account", "S-1-5-21-9", "PHARM1"}), 0);
     EXPECT_EQ(server.admin({"--refuse-signon", "ADAMS1", "--expire-verify", "ADAMS1"}), 0);
     EXPECT_NE(server.admin({"--init-demo"}), 0) << "an existing site is never overwritten";
+    QString users;
+    ASSERT_EQ(server.admin({"--list-users"}, &users), 0);
+    EXPECT_TRUE(users.contains("CARTER,DANA"));
+    EXPECT_FALSE(users.contains("COUMADIN1") || users.contains("WARFARIN22"));
 
     server.stop();
     ASSERT_TRUE(server.start()) << server.error().toStdString();
