@@ -72,7 +72,9 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
                     throw;
                 }
             } catch (const ServerError& e) {
-                error = e.text;
+                reply = ServerErrorReply(e.text);
+                failed = true;
+                error = e.text.isEmpty() ? QStringLiteral("server error") : e.text;
             } catch (const SegmentOneError& e) {
                 reply.segmentOne = e.text;
                 failed = true;
