@@ -213,6 +213,17 @@ TEST_F(ProtocolTest, FaultsOfEveryKind) {
     EXPECT_TRUE(delayed.complete);
     EXPECT_TRUE(delayed.data.contains("https://"));
 
+    // The workstation leaving while its reply is delayed harms nobody.
+    {
+        WireClient gone;
+        ASSERT_TRUE(gone.Open(server->port()));
+        server->addFault("KRP GET BROKER INFO:delay:300:1");
+        gone.Write(SingleCall("KRP GET BROKER INFO"));
+        gone.Socket().abort();
+    }
+    EXPECT_EQ(c.Call("KLS INTRO MSG").complete, true);
+    ExpectServing();
+
     // Half a reply, then the connection closes.
     server->addFault("KLS INTRO MSG:close-mid-reply:1");
     const Reply cut = c.Call("KLS INTRO MSG");
