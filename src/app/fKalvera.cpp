@@ -349,8 +349,9 @@ void TfrmKalvera::FormActivate()
 {
     HideSplash();
     ReturnToNormalStacking();
-    if (Session.StartupStage != kStageComplete)
-        return;
+    const QString notice = PendingReminderNotice ? PendingReminderNotice() : QString();
+    if (!notice.isEmpty())
+        ShowMessageBox(notice, "Reminder", MB_OK | MB_ICONINFORMATION);
     UpdateNewEntryPanel();
     const QString location = tsInfo->tsOLD->edtLoc->text();
     if (!location.isEmpty() && location != QLatin1String("KovanMC"))
@@ -422,8 +423,4 @@ void TfrmKalvera::UpdateNewEntryPanel()
     page->lblNTWDval->setText(page->edtTotM->text());
 }
 
-void TfrmKalvera::ColourLastINR()
-{
-    // The colours against the goal belong to the INR entry workflow; the panel keeps its
-    // colour until then.
-}
+void TfrmKalvera::ColourLastINR() { m_loader->ColourLastINR(); }

@@ -73,6 +73,9 @@ public:
     QAction* mnuAbout;
 
     TRecordLoader& Loader() { return *m_loader; }
+    // The reminder notice to show when the window becomes active (empty: none); taking it
+    // holds the reminder. Installed by the record side.
+    std::function<QString()> PendingReminderNotice;
 
     // ---- Start-up and closing ----
     void FormCreate();

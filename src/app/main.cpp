@@ -1,6 +1,7 @@
 // Program entry of kalvera.
 
 #include "brokerui.h"
+#include "callhistory.h"
 #include "fKalvera.h"
 #include "kalveraapplication.h"
 #include "signon.h"
@@ -33,6 +34,13 @@ int main(int argc, char** argv)
     // 1.
     TKalveraApplication app(argc, argv);
     InstallBrokerUi();
+    // A server error that drops the connection ends the run, also during start-up.
+    SetTerminateHook([] {
+        if (TfrmKalvera* window = TfrmKalvera::Instance())
+            window->Terminate();
+        else
+            QCoreApplication::quit();
+    });
 
     // Non-interactive sign-on for scripted runs: the codes come from the environment.
     std::unique_ptr<TCodesSignonDelegate> codes;

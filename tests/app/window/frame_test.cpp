@@ -207,10 +207,11 @@ TEST(FrameTest, NewPatientInstructions)
     auto w = Frame();
     EXPECT_EQ(w->findChild<QPlainTextEdit*>("memNewPt")->toPlainText().split('\n'), lines);
     // The instructions share their place with the Demographics groups.
-    auto* chart = new QWidget(w->tsDem);
-    chart->setObjectName("chrtINR");
-    auto* hct = new QWidget(w->tsDem);
-    hct->setObjectName("gbxLastHCT");
+    auto* chart = w->tsDem->findChild<QWidget*>("chrtINR");
+    auto* hct = w->tsDem->findChild<QWidget*>("gbxLastHCT");
+    ASSERT_NE(chart, nullptr);
+    ASSERT_NE(hct, nullptr);
+    ASSERT_FALSE(chart->isHidden());
     w->pnlNewPt->show();
     w->ToggleDemVisible();
     EXPECT_TRUE(chart->isHidden());
@@ -308,4 +309,21 @@ TEST(FrameTest, OtherGoalPanelAndIncompleteFields)
     EXPECT_EQ(w->ChartTitle(), "INR  (Goal: 2.2-3.1)");
     EXPECT_TRUE(h->gbxINRset->isHidden());
     EXPECT_FALSE(h->gbxContactInfo->isHidden());
+}
+
+TEST(FrameTest, SecondTimeOutCloseHalts)
+{
+    auto w = Frame();
+    int halts = 0;
+    TfrmKalvera::SetHaltHook([&] { ++halts; });
+    TfrmKalvera::SetTerminateHook([] {});
+    w->Session.NewPatient = true; // nothing to unlock without a server
+    w->TimeOutAction();
+    EXPECT_TRUE(w->Terminated());
+    EXPECT_EQ(halts, 0);
+    w->TimeOutAction();
+    EXPECT_EQ(halts, 1);
+    EXPECT_TRUE(w->Halted());
+    TfrmKalvera::SetHaltHook({});
+    TfrmKalvera::SetTerminateHook({});
 }

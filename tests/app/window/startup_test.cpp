@@ -335,3 +335,19 @@ TEST_F(StartupTest, ChoosingAnotherClinicReloadsItsParameters)
     EXPECT_EQ(window->tsExit->dtpAppTime->isVisibleTo(window->tsExit),
               window->Site.AppointmentTimesOn());
 }
+
+// A broker error in a step without its own handling reaches the error window; the remaining
+// steps are skipped and the window opens with what was loaded.
+TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands)
+{
+    server.addFault("QVZT3 PTADR:seg1:address lookup failed:1");
+    Start();
+    ASSERT_FALSE(window->Terminated());
+    EXPECT_EQ(window->Session.StartupStage, 60);
+    ASSERT_FALSE(signon.Messages.isEmpty());
+    EXPECT_TRUE(signon.Messages.last().contains("address lookup failed"))
+        << signon.Messages.join(" | ").toStdString();
+    EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
+    window->close();
+    EXPECT_EQ(PatientCalls().last(), "QVZT1 UNLOCK");
+}
