@@ -64,7 +64,7 @@ void TfrmKalvera::BuildFrame()
     pcMain->setObjectName("pcMain");
     pcMain->setGeometry(0, 593 - 385, 609, 385);
     pcMain->setTabPosition(QTabWidget::South);
-    pcMain->tabBar()->setStyleSheet("QTabBar::tab { width: 100px; }"
+    pcMain->tabBar()->setStyleSheet("QTabBar::tab { width: 100px; padding: 3px 0px; font-size: 8pt; }"
                                     "QTabBar::tab:hover { background: #cde4f7; }");
 
     tsDem = new TDemographicsPage;

@@ -29,34 +29,34 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent)
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     lblPname->setFont(bold);
-    lblSSN = Label(this, "lblSSN", {}, 8, 25, 100);
-    lblComplex = Label(this, "lblComplex", "Complex Patient", 110, 25, 100);
+    lblSSN = Label(this, "lblSSN", {}, 8, 25, 76);
+    lblComplex = Label(this, "lblComplex", "Complex Patient", 86, 25, 92);
     lblComplex->setStyleSheet("color: red;");
     lblComplex->hide();
-    lblTemp = Label(this, "lblTemp", "Incomplete Entry", 200, 25, 88);
+    lblTemp = Label(this, "lblTemp", "Incomplete Entry", 180, 25, 110);
     lblTemp->setStyleSheet("color: blue;");
     lblTemp->hide();
 
-    lblSiteName = Label(this, "lblSiteName", "Clinic Name:", 8, 48, 100);
-    cbxSite = Named(new TQVComboBox(this), "cbxSite", 110, 45, 178, 21);
+    lblSiteName = Label(this, "lblSiteName", "Clinic Name:", 8, 48, 112);
+    cbxSite = Named(new TQVComboBox(this), "cbxSite", 120, 45, 168, 21);
     cbxSite->SetPieces("1");
     cbxSite->SetSorted(true);
     cbxSite->SetListItemsOnly(true);
     cbxSite->setToolTip("Choose the Clinic which is following the patient");
 
-    lblAutoPrimIndicCap = Label(this, "lblAutoPrimIndicCap", "Primary Indication:", 8, 72, 100);
-    lblAutoPrimIndic = Label(this, "lblAutoPrimIndic", {}, 110, 72, 178);
+    lblAutoPrimIndicCap = Label(this, "lblAutoPrimIndicCap", "Primary Indication:", 8, 72, 112);
+    lblAutoPrimIndic = Label(this, "lblAutoPrimIndic", {}, 120, 72, 168);
     lblAutoPrimIndicCap->hide();
     lblAutoPrimIndic->hide();
 
-    lblIndication = Label(this, "lblIndication", "Primary Indication:", 8, 95, 100);
-    cbxIndic = Named(new TQVComboBox(this), "cbxIndic", 110, 92, 178, 21);
+    lblIndication = Label(this, "lblIndication", "Primary Indication:", 8, 95, 112);
+    cbxIndic = Named(new TQVComboBox(this), "cbxIndic", 120, 92, 168, 21);
     cbxIndic->SetPieces("1");
     cbxIndic->SetSorted(false);
     cbxIndic->SetItems(DesignIndications());
 
-    lblINRGoal = Label(this, "lblINRGoal", "INR Goal:", 8, 120, 100);
-    cbxINRGoal = Named(new QComboBox(this), "cbxINRGoal", 110, 117, 90, 21);
+    lblINRGoal = Label(this, "lblINRGoal", "INR Goal:", 8, 120, 112);
+    cbxINRGoal = Named(new QComboBox(this), "cbxINRGoal", 120, 117, 90, 21);
     cbxINRGoal->setEditable(true);
     cbxINRGoal->setInsertPolicy(QComboBox::NoInsert);
     cbxINRGoal->addItems(GoalItems());
