@@ -501,7 +501,7 @@ void AddUsers(Store& s) {
     expired.selectedPatient = "101";
     user(expired);
 
-    // Signs on, but may not open the anticoagulation context.
+    // The server refuses this user's sign-on.
     UserSpec refused;
     refused.duz = "32";
     refused.name = "REED,JORDAN";
@@ -509,8 +509,21 @@ void AddUsers(Store& s) {
     refused.title = "CLERK";
     refused.accessCode = "REFUSED1";
     refused.verifyCode = "REFUSED1";
+    refused.signonRefused = true;
+    refused.contexts = ctx;
     refused.selectedPatient = "100";
     user(refused);
+
+    // Signs on, but may not open the anticoagulation context.
+    UserSpec noContext;
+    noContext.duz = "33";
+    noContext.name = "PRICE,AVERY";
+    noContext.initials = "AP";
+    noContext.title = "CLERK";
+    noContext.accessCode = "NOCONTEXT1";
+    noContext.verifyCode = "NOCONTEXT1";
+    noContext.selectedPatient = "100";
+    user(noContext);
 }
 
 } // namespace

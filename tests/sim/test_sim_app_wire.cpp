@@ -90,7 +90,7 @@ TEST(SimAppWire, UserWithoutTheContextIsRefused) {
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
     WireClient client;
     QString error;
-    EXPECT_FALSE(SignOn(client, server.port(), "REFUSED1", "REFUSED1", &error));
+    EXPECT_FALSE(SignOn(client, server.port(), "NOCONTEXT1", "NOCONTEXT1", &error));
     EXPECT_TRUE(error.contains("does not have access to option")) << error.toStdString();
 }
 
