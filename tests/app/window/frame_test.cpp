@@ -3,11 +3,13 @@
 #include "about.h"
 #include "messagebox.h"
 #include "record/tsDem.h"
+#include "record/tsFlow.h"
 #include "editmenu.h"
 #include "fKalvera.h"
 #include "headerpanel.h"
 #include "helpopener.h"
 #include "newpatientpanel.h"
+#include "qvcombobox.h"
 #include "splash.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
@@ -326,4 +328,55 @@ TEST(FrameTest, SecondTimeOutCloseHalts)
     EXPECT_TRUE(w->Halted());
     TfrmKalvera::SetHaltHook({});
     TfrmKalvera::SetTerminateHook({});
+}
+
+TEST(FrameTest, ClinicRequiredBeforeAnotherTab)
+{
+    auto w = Frame();
+    ScriptedMessageBox boxes;
+    w->pcMain->setCurrentWidget(w->tsFlow); // as a click on the tab
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Must have a Clinic selected to proceed.");
+    EXPECT_EQ(boxes.shown[0].caption, "Clinic Required");
+    EXPECT_EQ(w->pcMain->currentWidget(), w->tsDem);
+
+    w->pnlTop->cbxSite->SetItems({"COUMADIN CLINIC^1;COUMADIN CLINIC"});
+    w->pnlTop->cbxSite->SelectIndex(0);
+    w->pcMain->setCurrentWidget(w->tsFlow);
+    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(w->pcMain->currentWidget(), w->tsFlow);
+}
+
+TEST(FrameTest, NewIndicationPanel)
+{
+    auto w = Frame();
+    ScriptedMessageBox boxes;
+    THeaderPanel* h = w->pnlTop;
+    h->cbxIndic->SetItems({"DVT^453.40", "Other"});
+    h->cbxIndic->SelectIndex(0);
+    w->cbxIndicChange();
+    EXPECT_EQ(w->tsExit->edtICD9->text(), "453.40");
+    h->cbxIndic->SelectIndex(1);
+    w->cbxIndicChange();
+    EXPECT_FALSE(h->gbxICD->isHidden());
+    EXPECT_TRUE(h->gbxContactInfo->isHidden());
+
+    w->btnNIOKClick();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Please complete all fields");
+    // Typing at 29 characters warns and holds the text to 30.
+    h->edtNIndic->setText(QString(29, 'a'));
+    QTest::keyClick(h->edtNIndic, Qt::Key_B);
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[1].caption, "Long Indication");
+    EXPECT_EQ(h->edtNIndic->text().size(), 30);
+
+    h->edtNIndic->setText("Antiphospholipid syndrome");
+    h->edtNICD9->setText("289.81");
+    w->btnNIOKClick();
+    EXPECT_EQ(h->cbxIndic->Text(), "Antiphospholipid syndrome");
+    EXPECT_EQ(w->tsExit->edtICD9->text(), "289.81");
+    EXPECT_TRUE(h->gbxICD->isHidden());
+    EXPECT_FALSE(h->gbxContactInfo->isHidden());
+    EXPECT_TRUE(w->cbxIndicExit());
 }

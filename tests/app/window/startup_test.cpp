@@ -12,6 +12,7 @@
 #include "simserver.h"
 #include "visit/tsExit.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QCoreApplication>
@@ -350,4 +351,26 @@ TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands)
     EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
     window->close();
     EXPECT_EQ(PatientCalls().last(), "QVZT1 UNLOCK");
+}
+
+// "&Last Broker Call" only for holders of the programmer key.
+TEST_F(StartupTest, ProgrammerKeyShowsTheCallHistoryItem)
+{
+    struct Case {
+        const char* access;
+        const char* verify;
+        bool holder;
+    };
+    for (const Case& c : {Case{"PHARM1", "COUMADIN1", true}, Case{"NURSE1", "HEPARIN1", false}}) {
+        SCOPED_TRACE(c.access);
+        TearDown();
+        signon.AccessCode = c.access;
+        signon.VerifyCode = c.verify;
+        SetUp();
+        Start();
+        ASSERT_EQ(window->Session.StartupStage, 99);
+        EXPECT_EQ(window->mnuHelpBroker->isVisible(), c.holder);
+        EXPECT_EQ(window->mnuHelpBroker->isEnabled(), c.holder);
+        window->close();
+    }
 }
