@@ -1,5 +1,9 @@
 #pragma once
 
+#include "flowsheet.h"
+#include "profile.h"
+#include "recordlogic.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -9,14 +13,19 @@ struct PatientInfo;
 
 // Applies the record's start-up results to the main window. The start-up sequence decides the
 // order of the calls; each result is handed here as it arrives. Parsing problems raise
-// EConvertError, which ends the start-up where it stands.
-class TRecordLoader {
+// EConvertError, which ends the start-up where it stands. The profile is applied through the
+// ProfileSink calls, ticking the window's boxes so that their own actions run.
+class TRecordLoader : public ProfileSink {
 public:
     explicit TRecordLoader(TfrmKalvera& window);
-    ~TRecordLoader();
+    ~TRecordLoader() override;
 
-    // "QVZT PATIENT": the header's identity, the outside-lab and complication dates and the
-    // reminder heading (the session values are set by the window).
+    // Connects the record's cross-page actions (discharged state, fee basis, leaving the Pt
+    // Preferences tab) once the window's pages exist. Runs by itself before the first result.
+    void Attach();
+
+    // "QVZT PATIENT": the header's identity, the outside-lab and complication dates (the
+    // session values are set by the window).
     void ApplyPatient(const PatientInfo& patient);
     // "QVZT HCT".
     void ApplyHct(const QString& value);
@@ -44,15 +53,69 @@ public:
     void ApplyShowRate(const QString& value);
     // The profile's return date; invalid when none.
     QDateTime StoredNextDraw() const;
-    // The reminder notice due to be shown when the window is first activated; taking it marks
-    // the reminder as held. Empty when none is pending.
-    QString TakeReminderNotice();
     // Empties the chart's point table (closing the window).
     void ClearChart();
+    // Paints the Last INR panel against the goal.
+    void ColourLastINR();
+    // The discharged state of "d/c from clinic", run whenever the box changes.
+    void ckbDCClick(bool ticked);
+
+    // Values of the record.
+    const Profile& LoadedProfile() const { return m_profile; }
+    const Flowsheet& Flow() const { return m_flow; }
+    const QStringList& BridgingComments() const { return m_profile.BridgingComments; }
+    bool HgbShown() const { return m_hgbShown; }
+    QString StoredEntryState() const { return m_profile.StoredEntryState; }
+    int Complexity() const { return m_complexity; }
+    int FeeBasis() const { return m_feeBasis; }
+    int VisitKind() const { return m_visitKind; }
+    const Dosing::InitialSchedule& Schedule() const { return m_schedule; }
+    // The last entry's milligrams per weekday ("|" between them), empty without one.
+    QString StoredSchedule() const { return m_storedSchedule; }
+
+    // ProfileSink.
+    void ApplyBridgingEligible() override;
+    void ApplyBridgingComments(const QStringList& comments) override;
+    void ApplyReminderText(const QStringList& lines) override;
+    void ApplyGoal(const QString& goal) override;
+    void ApplyIndication(const QString& text, const QString& code) override;
+    void ApplyNextDraw(const QDateTime& nextDraw) override;
+    void ApplyStartDate(const QString& text) override;
+    void ApplyStopDate(const QString& text, StopDateKind kind) override;
+    void ApplyDuration(const QString& text) override;
+    void ApplySignedAgreement(const QString& value, const QString& label) override;
+    void ApplyOrientationDate(const QString& text) override;
+    void ApplyComplexity(int complexity) override;
+    void ApplyAnsweringMachinePermission(int value) override;
+    void ApplyMorningMeds(int value) override;
+    void ApplyEntryState(const QString& state) override;
+    void ApplyFeeBasis(int feeBasis) override;
+    void ApplyFeeBasisExpiry(const QDate& date) override;
+    void ApplyStandingOrderExpiry(const QDate& date) override;
+    void ApplyReminder(const QDate& date, ReminderState state, const QString& notice) override;
+    void ApplyNoDrawDays(const QString& days, const std::array<bool, 5>& ticked,
+                         const QString& label) override;
+    void ApplyPeople(const QStringList& lines) override;
+    void ApplyRisks(const QStringList& lines) override;
+    void ApplySpecialInstructions(const QStringList& lines) override;
 
 private:
+    void ApplyInitialSchedule(const QString& storedSchedule, const QString& strength,
+                              bool hasLastEntry);
+    void ApplyPreferences();
+    void ShowLastInr(const QString& value, const QString& date);
+    void rbFeeClick(int feeBasis, bool checked);
+
     TfrmKalvera& m_window;
-    QStringList m_profile;
-    QString m_outsideQuery = QStringLiteral("^");
+    bool m_attached = false;
+    Profile m_profile;
+    Flowsheet m_flow;
+    Dosing::InitialSchedule m_schedule;
+    QString m_storedSchedule;
     QDateTime m_storedNextDraw;
+    bool m_hgbShown = false;
+    int m_complexity = 0;
+    int m_feeBasis = 0;
+    int m_visitKind = 0;
+    int m_lastTab = -1;
 };

@@ -157,13 +157,15 @@ void TFlowsheetPage::showEvent(QShowEvent* event)
 void TFlowsheetPage::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // Only a change of tab counts as leaving, not the window being hidden or closed.
+    // Only a change of tab counts as leaving, not the window being hidden or closed; the tab
+    // control names its new page once the old one is hidden.
     QTabWidget* tabs = OwningTabs(this);
-    if (event->spontaneous() || !tabs || !window()->isVisible() || tabs->currentWidget() == this)
+    if (event->spontaneous() || !tabs || !window()->isVisible())
         return;
-    if (!tsFlowExit())
-        QTimer::singleShot(0, tabs, [tabs, page = QPointer<QWidget>(this)] {
-            if (page)
-                tabs->setCurrentWidget(page);
-        });
+    QTimer::singleShot(0, tabs, [tabs, page = QPointer<TFlowsheetPage>(this)] {
+        if (!page || tabs->currentWidget() == page || !page->window()->isVisible())
+            return;
+        if (!page->tsFlowExit())
+            tabs->setCurrentWidget(page);
+    });
 }

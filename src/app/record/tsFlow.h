@@ -33,6 +33,8 @@ public:
     void tsFlowShow();
     // Returns false when the tab must stay (a dosing change is still open).
     bool tsFlowExit();
+    // The first data row in view, counting the header row as 0.
+    int TopVisibleGridRow() const;
 
 signals:
     // A row was selected while the heading reads "EDIT MODE".
@@ -41,9 +43,6 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-
-    // The first data row in view, counting the header row as 0.
-    int TopVisibleGridRow() const;
 
 private:
     void ScrollToTopRow();

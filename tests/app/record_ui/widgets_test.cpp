@@ -1,0 +1,290 @@
+// The record's widgets on their own: the INR chart, the flowsheet grid, the preferences' Apply
+// and the unlock panel without a list.
+
+#include "inrchartview.h"
+#include "messagebox.h"
+#include "speech.h"
+#include "tsFlow.h"
+#include "tsUp.h"
+#include "unlockpanel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark)
+{
+    TInrChartView chart;
+    chart.resize(420, 350);
+    chart.AddINRPoint(">8.0", "100", "01/01/24", false);
+    chart.AddINRPoint("8.0", "100", "01/01/24", true);
+    chart.AddINRPoint("2.5", "90", "12/22/23", false);
+    chart.AddINRPoint("999", "95", "12/27/23", false);
+    chart.AddINRPoint("pending", "96", "12/28/23", true);
+    chart.Refresh();
+    ASSERT_EQ(chart.serINR->count(), 2);
+    EXPECT_EQ(chart.serINR->at(0), QPointF(90, 2.5));
+    EXPECT_EQ(chart.serINR->at(1), QPointF(100, 8.0));
+    EXPECT_EQ(chart.MarkTexts(), (QStringList{"2.5", ">8.0 / 8.0"}));
+    EXPECT_EQ(chart.BottomLabels(), (QStringList{"12/22/23", "01/01/24"}));
+}
+
+TEST(InrChartViewTest, OnlyOutsideValuesRaiseTheAxis)
+{
+    TInrChartView chart;
+    chart.AddINRPoint("9.5", "10", "01/01/24", false);
+    chart.Refresh();
+    EXPECT_EQ(chart.axisLeft->max(), 7);
+    chart.AddINRPoint("9.5", "20", "01/11/24", true);
+    chart.Refresh();
+    EXPECT_EQ(chart.axisLeft->max(), 9.5);
+    chart.Clear();
+    EXPECT_EQ(chart.serINR->count(), 0);
+    EXPECT_TRUE(chart.MarkTexts().isEmpty());
+}
+
+TEST(InrChartViewTest, TitleCarriesTheGoal)
+{
+    TInrChartView chart;
+    EXPECT_EQ(chart.Title(), "INR");
+    chart.SetGoal("2.0-3.0");
+    EXPECT_EQ(chart.Title(), "INR  (Goal: 2.0-3.0)");
+}
+
+TEST(InrChartViewTest, ReadsItselfAloudOnlyWithAScreenReader)
+{
+    QStringList said;
+    Speech::SetSpeechSink([&](const QString& s) { said << s; });
+    TInrChartView chart;
+    chart.AddINRPoint("2.5", "90", "12/22/23", false);
+    chart.Refresh();
+    QFocusEvent in(QEvent::FocusIn);
+
+    Speech::OverrideScreenReaderActive(false);
+    QCoreApplication::sendEvent(&chart, &in);
+    EXPECT_TRUE(said.isEmpty());
+
+    Speech::OverrideScreenReaderActive(true);
+    QCoreApplication::sendEvent(&chart, &in);
+    Speech::ResetScreenReaderOverride();
+    Speech::SetSpeechSink({});
+    EXPECT_EQ(said, (QStringList{"This chart plots INR as a function of time.",
+                                 "The INR value was 2.5", "on 12/22/23"}));
+}
+
+// A flowsheet page inside a tab control, as the main window holds it.
+struct FlowFixture {
+    QWidget window;
+    QTabWidget* tabs;
+    QWidget* other;
+    TFlowsheetPage* page;
+    QPushButton* btnDD;
+
+    FlowFixture()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        tabs = new QTabWidget(&window);
+        other = new QWidget;
+        page = new TFlowsheetPage;
+        tabs->addTab(other, "Demographics");
+        tabs->addTab(page, "Flowsheet");
+        layout->addWidget(tabs);
+        btnDD = new QPushButton("Change &daily dosing", &window);
+        btnDD->setObjectName("btnDD");
+        window.resize(640, 420);
+    }
+};
+
+const QStringList kTwoEntries = {
+    "2,1|01/02/24^5^2.5^KovanMC^5^35^5|5|5|5|5|5|5^phone^^10",
+    "INR 2.5, stable.",
+    "Next draw: 01/09/24 -DC",
+    "Minor Bleed",
+    "0,0|01/09/24^6^3.1^KovanMC^5^35^5|5|5|5|5|5|5^in person^^10",
+};
+
+TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications)
+{
+    ScriptedMessageBox boxes;
+    TFlowsheetPage page;
+    page.Load(ParseFlowsheet(kTwoEntries));
+    ASSERT_EQ(page.stgAC->rowCount(), 4);
+    EXPECT_EQ(page.stgAC->columnCount(), 5);
+    EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
+    EXPECT_EQ(page.stgAC->item(0, 4)->text(), " *");
+    EXPECT_EQ(page.stgAC->item(1, 2)->text(), "in person");
+
+    page.stgAC->setCurrentCell(0, 4);
+    EXPECT_EQ(page.lblFS->text(), "Complications Noted:");
+    EXPECT_EQ(page.memComm->toPlainText(), "Minor Bleed");
+    page.stgAC->setCurrentCell(0, 0);
+    EXPECT_EQ(page.lblFS->text(), "Comments:");
+    EXPECT_EQ(page.memComm->toPlainText(), "INR 2.5, stable.\nNext draw: 01/09/24 -DC");
+    page.stgAC->setCurrentCell(1, 4);
+    EXPECT_EQ(page.lblFS->text(), "Comments:");
+    EXPECT_EQ(page.memComm->toPlainText(), "none");
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    page.stgAC->setCurrentCell(3, 1);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "No results for this entry");
+    EXPECT_EQ(boxes.shown[0].caption, "No Results");
+    EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+}
+
+TEST(FlowsheetPageTest, GridSettings)
+{
+    TFlowsheetPage page;
+    QStringList headers;
+    QList<int> widths;
+    for (int c = 0; c < 5; ++c) {
+        headers << page.stgAC->horizontalHeaderItem(c)->text();
+        widths << page.stgAC->columnWidth(c);
+    }
+    EXPECT_EQ(headers, (QStringList{"INR date", "INR", "Pt Notice", "TWD", "Comp"}));
+    EXPECT_EQ(widths, (QList<int>{66, 53, 53, 53, 42}));
+    EXPECT_EQ(page.stgAC->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(page.stgAC->toolTip(), "Select ROW to see comments.");
+    EXPECT_EQ(page.btnEdit->text(), "&Edit");
+}
+
+TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView)
+{
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QString("2,0|01/%1/24^%2^2.5^KovanMC^5^35^5|5|5|5|5|5|5^phone^^10")
+                     .arg(i + 1, 2, 10, QChar('0'))
+                     .arg(i + 1)
+              << "Stable." << "Next draw in a week.";
+    FlowFixture f;
+    f.page->Load(ParseFlowsheet(lines));
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    f.tabs->setCurrentWidget(f.page);
+    QTest::qWait(20);
+    EXPECT_EQ(f.page->TopVisibleGridRow(), 30 - 7);
+}
+
+TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows)
+{
+    ScriptedMessageBox boxes;
+    FlowFixture f;
+    f.page->Load(ParseFlowsheet({}));
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    f.tabs->setCurrentWidget(f.page);
+    f.tabs->setCurrentWidget(f.other);
+    f.tabs->setCurrentWidget(f.page);
+    ASSERT_EQ(boxes.shown.size(), 2);
+    EXPECT_EQ(boxes.shown[0].caption, "No Flowsheet Entries");
+    EXPECT_EQ(boxes.shown[0].text, kNoFlowsheetEntriesText);
+    EXPECT_FALSE(f.page->btnEdit->isEnabled());
+}
+
+TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab)
+{
+    ScriptedMessageBox boxes;
+    FlowFixture f;
+    f.page->Load(ParseFlowsheet(kTwoEntries));
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    f.tabs->setCurrentWidget(f.page);
+    f.tabs->setCurrentWidget(f.other);
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    f.tabs->setCurrentWidget(f.page);
+    f.btnDD->setText("&OK");
+    f.tabs->setCurrentWidget(f.other);
+    QTest::qWait(20);
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "Please ACCEPT or CANCEL changes to daily dosing");
+    EXPECT_EQ(boxes.shown[0].caption, "Accept Changes");
+    EXPECT_EQ(f.tabs->currentWidget(), f.page);
+}
+
+struct PrefsFixture {
+    TPreferencesPage page;
+    QLabel lblMSG, lblSign, lblComplex, lblPMsg, lblAM;
+
+    PrefsFixture()
+    {
+        TPreferencesPage::Targets t;
+        t.lblMSG = &lblMSG;
+        t.lblSign = &lblSign;
+        t.lblComplex = &lblComplex;
+        t.lblPMsg = &lblPMsg;
+        t.lblAM = &lblAM;
+        page.SetTargets(t);
+    }
+};
+
+TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts)
+{
+    PrefsFixture f;
+    f.page.ckbMsg->setChecked(true);
+    f.page.ckbAMmeds->setChecked(true);
+    f.page.rbComp->setChecked(true);
+    f.page.ckbPmsg->setChecked(true);
+    f.page.memPeople->setPlainText("John\nMary\nAnn");
+    f.page.btnCUpdateClick();
+    EXPECT_EQ(f.page.MessagePermission, "2");
+    EXPECT_EQ(f.lblMSG.text(), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(f.page.TakesAMMeds, "1");
+    EXPECT_FALSE(f.lblAM.isHidden());
+    EXPECT_EQ(f.page.Complexity, 1);
+    EXPECT_FALSE(f.lblComplex.isHidden());
+    EXPECT_EQ(f.page.SignedAgreement, "N");
+    EXPECT_EQ(f.lblSign.text(), "NO signed agreement");
+    EXPECT_EQ(f.page.PeopleText, "John, Mary,  && Ann.");
+    EXPECT_EQ(f.lblPMsg.text(), "OK to leave anticoag message with John, Mary,  & Ann.");
+
+    f.page.ckbDC->setChecked(true);
+    f.page.btnCUpdateClick();
+    EXPECT_EQ(f.page.Complexity, 2);
+}
+
+TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself)
+{
+    ScriptedMessageBox boxes;
+    PrefsFixture f;
+    f.page.ckbPmsg->setChecked(true);
+    EXPECT_TRUE(f.page.memPeople->isEnabled());
+    f.page.btnCUpdateClick();
+    EXPECT_FALSE(f.page.ckbPmsg->isChecked());
+    EXPECT_FALSE(f.page.memPeople->isEnabled());
+    EXPECT_TRUE(boxes.shown.isEmpty());
+
+    f.page.ckbPmsg->setChecked(true);
+    f.page.memPeople->setPlainText("Bob");
+    f.page.ckbPmsg->setChecked(false);
+    EXPECT_TRUE(f.page.memPeople->toPlainText().isEmpty());
+    EXPECT_TRUE(f.page.memPeople->isReadOnly());
+}
+
+TEST(UnlockPanelTest, UnlockWithoutAListSaysSoAndStaysOpen)
+{
+    ScriptedMessageBox boxes;
+    TUnlockPanel panel;
+    panel.show();
+    panel.btnUnlockRec->click();
+    ASSERT_EQ(boxes.shown.size(), 1);
+    EXPECT_EQ(boxes.shown[0].text, "There is no locked record to unlock.");
+    EXPECT_EQ(boxes.shown[0].caption, "Unlock Record");
+    EXPECT_TRUE(panel.isVisible());
+}
+
+} // namespace

@@ -1,0 +1,499 @@
+// The real main window opening demo patients of the training server: the record in the
+// controls, the flowsheet and chart, the statistics, the clinic queries and the locks.
+
+#include "callhistory.h"
+#include "calllayer.h"
+#include "clinicqueries.h"
+#include "dates.h"
+#include "fKalvera.h"
+#include "headerpanel.h"
+#include "idle.h"
+#include "inrchartview.h"
+#include "messagebox.h"
+#include "newpatientpanel.h"
+#include "qvcombobox.h"
+#include "recordloader.h"
+#include "signon.h"
+#include "simserver.h"
+#include "tsDem.h"
+#include "tsFlow.h"
+#include "tsSTAT.h"
+#include "tsUp.h"
+#include "unlockpanel.h"
+#include "clinical/tsComplications.h"
+#include "visit/tsExit.h"
+#include "visit/tsInfo.h"
+#include "visit/tsNewFSEntry.h"
+#include "visit/tsOLD.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testsupport::JournalEntry;
+using testsupport::SimServer;
+
+namespace {
+
+class RecordWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.ok()) << server.error().toStdString();
+        SetSignonDelegate(&signon);
+        TfrmKalvera::SetTerminateHook([] {});
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        RemoveIdleTimer();
+        ResetBroker();
+        ClearCallLog();
+        SetSignonDelegate(nullptr);
+        TfrmKalvera::SetTerminateHook({});
+    }
+
+    void Start(const QStringList& extra = {})
+    {
+        TfrmKalvera::Options options;
+        options.Arguments = QStringList{"S=127.0.0.1", "P=" + QString::number(server.port())}
+                            << extra;
+        window = std::make_unique<TfrmKalvera>(options);
+    }
+
+    // Another workstation opening a patient: what it printed.
+    QStringList RunOtherClient(const QString& access, const QString& verify,
+                               const QString& dfn) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("KALVERA_ACCESS", access);
+        env.insert("KALVERA_VERIFY", verify);
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(RECORD_UI_CLIENT, {"S=127.0.0.1", "P=" + QString::number(server.port()),
+                                   "D=" + dfn});
+        if (!p.waitForFinished(120000))
+            p.kill();
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QStringList Captions() const
+    {
+        QStringList c;
+        for (const auto& s : boxes.shown)
+            c << s.caption;
+        return c;
+    }
+
+    static QString ItemText(QTableWidget* grid, int row, int column)
+    {
+        const QTableWidgetItem* item = grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+
+    SimServer server;
+    ScriptedMessageBox boxes;
+    TCodesSignonDelegate signon{"PHARM1", "COUMADIN1"};
+    std::unique_ptr<TfrmKalvera> window;
+};
+
+TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    EXPECT_TRUE(boxes.shown.isEmpty()) << Captions().join(", ").toStdString();
+    THeaderPanel* h = window->pnlTop;
+    EXPECT_EQ(h->lblPname->text(), "ANDERSON,MARY ELLEN ");
+    EXPECT_EQ(h->lblSSN->text(), "666-12-3456");
+    EXPECT_EQ(h->lblSadr1->text(), "1421 Alder Street ");
+    EXPECT_EQ(h->lblSadr2->text(), "Apt 3B ");
+    EXPECT_EQ(h->lblSadr3->text(), " ");
+    EXPECT_EQ(h->lblCSZ->text(), "Kovan,  WA  98001 ");
+    EXPECT_EQ(h->lblHfone->text(), "Home Phone: (555) 555-0142 ");
+    EXPECT_EQ(h->cbxINRGoal->currentText(), "2.0-3.0");
+    // The laboratory INR of today is the newest; 3.4 is above the goal.
+    EXPECT_EQ(h->lblINRval->text(), "3.4");
+    QDate inrDate;
+    ASSERT_TRUE(Dates::ReadShortDate(h->lblINRdt->text(), inrDate));
+    EXPECT_EQ(inrDate, Dates::Today());
+    EXPECT_EQ(h->pnlINR->palette().color(QPalette::Window), QColor(Qt::red));
+
+    // Statistics and HCT.
+    TDemographicsPage* dem = window->tsDem;
+    EXPECT_EQ(dem->gbxPC->title(), "Percent in Goal (stable):");
+    EXPECT_TRUE(dem->lblPCgoal->text().endsWith('%')) << dem->lblPCgoal->text().toStdString();
+    EXPECT_TRUE(dem->lbldenom->text().startsWith("of "));
+    EXPECT_TRUE(dem->lbldenom->text().endsWith(" INR values:"));
+    EXPECT_TRUE(dem->lblRSR->text().endsWith('%')) << dem->lblRSR->text().toStdString();
+    EXPECT_TRUE(dem->lblPctOfVisits->text().endsWith(" visits:"));
+    EXPECT_EQ(dem->gbxLastHCT->title(), "Last HCT");
+    EXPECT_EQ(dem->lblHCT->text(), "39.1");
+
+    // Chart: 40 laboratory results (two without a visit) and the one recent outside INR.
+    EXPECT_EQ(dem->chrtINR->Title(), "INR  (Goal: 2.0-3.0)");
+    EXPECT_EQ(dem->chrtINR->Table().Count(), 41);
+    EXPECT_EQ(dem->chrtINR->serINR->count(), 41);
+    // "<1.0" keeps its sign in the mark and is plotted at 1.0.
+    EXPECT_EQ(dem->chrtINR->serINR->at(0).y(), 1.0);
+    EXPECT_EQ(dem->chrtINR->Table().serINRGetMarkText(0), "<1.0");
+
+    // Grid: 40 entries, oldest first, then empty rows.
+    TFlowsheetPage* flow = window->tsFlow;
+    QTableWidget* grid = flow->stgAC;
+    ASSERT_GT(grid->rowCount(), 40);
+    EXPECT_EQ(ItemText(grid, 0, 1), "2.4");
+    EXPECT_EQ(ItemText(grid, 0, 2), "phone");
+    EXPECT_EQ(ItemText(grid, 0, 3), "32.5");
+    EXPECT_EQ(ItemText(grid, 7, 1), "");
+    EXPECT_FALSE(ItemText(grid, 39, 0).isEmpty());
+    EXPECT_TRUE(ItemText(grid, 40, 0).isEmpty());
+    EXPECT_EQ(ItemText(grid, 12, 4), " *");
+    EXPECT_EQ(ItemText(grid, 11, 4), "");
+
+    grid->setCurrentCell(0, 0);
+    EXPECT_EQ(flow->lblFS->text(), "Comments:");
+    EXPECT_EQ(flow->memComm->toPlainText().section('\n', 0, 0),
+              "INR 2.4, no missed doses, no bleeding.");
+    grid->setCurrentCell(12, 4);
+    EXPECT_EQ(flow->lblFS->text(), "Complications Noted:");
+    const QStringList complications = flow->memComm->toPlainText().split('\n');
+    ASSERT_EQ(complications.size(), 3);
+    EXPECT_TRUE(complications[0].startsWith("Date of complication: "));
+    EXPECT_EQ(complications[1], "Minor Bleed");
+    grid->setCurrentCell(11, 4);
+    EXPECT_EQ(flow->lblFS->text(), "Comments:");
+
+    // Profile on the Pt Preferences tab and in the header.
+    TPreferencesPage* up = window->tsUp;
+    EXPECT_FALSE(up->edtSDate->text().isEmpty());
+    EXPECT_TRUE(up->ckbNoStop->isChecked());
+    EXPECT_FALSE(up->ckbDC->isChecked());
+    EXPECT_TRUE(up->rbStand->isChecked());
+    EXPECT_TRUE(h->lblComplex->isHidden());
+    EXPECT_TRUE(up->ckbSA->isChecked());
+    EXPECT_EQ(h->lblSign->text(), "Pt has a signed agreement.");
+    EXPECT_TRUE(up->ckbMsg->isChecked());
+    EXPECT_EQ(h->lblMSG->text(), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(window->Session.MessagePermission, "2");
+    EXPECT_TRUE(up->ckbAMmeds->isChecked());
+    EXPECT_EQ(window->Session.TakesAMMeds, "1");
+    EXPECT_TRUE(up->ckbPmsg->isChecked());
+    EXPECT_TRUE(up->memPeople->isEnabled());
+    EXPECT_EQ(h->lblPMsg->text(), "OK to leave anticoag message with Robert Anderson "
+                                  "(husband),  & Linda Anderson (daughter).");
+    EXPECT_EQ(up->memSpInE->toPlainText(), "Takes warfarin at 5 PM\nCall daughter if no answer");
+    EXPECT_EQ(up->memRisk->toPlainText(), "History of GI bleed 2019\nAge over 75");
+    EXPECT_TRUE(up->ckbBridging->isChecked());
+    EXPECT_FALSE(up->ckbBridgeComments->isHidden());
+    EXPECT_EQ(window->Loader().BridgingComments().size(), 2);
+    // No draws on Wednesday and Friday.
+    EXPECT_TRUE(up->ckbRW->isChecked());
+    EXPECT_TRUE(up->ckbRF->isChecked());
+    EXPECT_FALSE(up->ckbRM->isChecked());
+    EXPECT_EQ(window->tsExit->lblNoDraw->text(), " Wed Fri");
+    EXPECT_FALSE(window->tsExit->pnlNoDraw->isHidden());
+    EXPECT_FALSE(up->pnlRestrict->isHidden());
+    EXPECT_EQ(up->btnROK->text(), "&Revise");
+    // Fee basis "Primary" shows its expiry date.
+    TOutsideLabPage* old = window->tsInfo->tsOLD;
+    EXPECT_TRUE(old->rbFeePrimary->isChecked());
+    EXPECT_FALSE(old->dtpExp->isHidden());
+    EXPECT_EQ(window->Loader().FeeBasis(), 1);
+    // The next draw keeps its time (appointment times are on in this clinic).
+    EXPECT_EQ(window->tsExit->dtpNextApp->date(), Dates::Today());
+    EXPECT_EQ(window->tsExit->dtpAppTime->time(), QTime(10, 30));
+
+    // The last entry (a home lab) and its schedule.
+    EXPECT_TRUE(old->edtLoc->text().isEmpty());
+    TNewEntryPage* entry = window->tsInfo->tsNewFSEntry;
+    EXPECT_EQ(entry->gbxDailyDosing->title(), "Current Daily Dosing");
+    EXPECT_EQ(entry->edtCMSat->text(), "2.5");
+    EXPECT_EQ(entry->edtCTSat->text(), "0.5");
+    EXPECT_EQ(entry->edtCTSun->text(), "1");
+    EXPECT_EQ(entry->edtTotM->text(), "32.5");
+    EXPECT_EQ(entry->edtTotT->text(), "6.5");
+    EXPECT_EQ(entry->cboPS->currentText(), "5");
+    EXPECT_FALSE(entry->lblAM->isHidden());
+    EXPECT_EQ(entry->lblNINRval->text(), "3.4");
+}
+
+TEST_F(RecordWindowTest, SwitchTogglesBetweenStableAndAllVisits)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TDemographicsPage* dem = window->tsDem;
+    dem->btnSwitch->click();
+    EXPECT_EQ(dem->gbxPC->title(), "Percent in Goal (ALL):");
+    dem->btnSwitch->click();
+    EXPECT_EQ(dem->gbxPC->title(), "Percent in Goal (stable):");
+    const auto calls = server.calls("QVZT1 PCGOAL");
+    ASSERT_EQ(calls.size(), 3);
+    EXPECT_EQ(calls[1].Value(0), "100");
+    EXPECT_EQ(calls[1].Value(1), "");
+    EXPECT_EQ(calls[2].Value(1), "1");
+    EXPECT_TRUE(dem->lblPCgoal->text().endsWith('%'));
+}
+
+TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TClinicQueries* q = window->tsSTAT->Queries;
+    const QString clinic = window->Site.ClinicName;
+    ASSERT_FALSE(clinic.isEmpty());
+
+    q->edtXDays->setText("800");
+    q->btnXPC->click();
+    EXPECT_FALSE(q->sbxXPC->isHidden());
+    EXPECT_FALSE(q->pnlPC->isHidden());
+    EXPECT_TRUE(q->pnlTWeek->isHidden());
+    EXPECT_TRUE(q->lblXPC->text().startsWith(clinic + ": "));
+    EXPECT_TRUE(q->lblXPC->text().endsWith(" Last 800 days.")) << q->lblXPC->text().toStdString();
+    const auto allgoal = server.calls("QVZT2 ALLGOAL");
+    ASSERT_EQ(allgoal.size(), 1);
+    EXPECT_EQ(allgoal[0].Value(0), "800");
+    EXPECT_EQ(allgoal[0].Value(1), window->Session.ClinicId.section(';', 0, 0));
+
+    q->btnTWeek->click();
+    EXPECT_EQ(q->lblBOX->text(), clinic + ": Forty-five Day Clinic Load");
+    EXPECT_TRUE(q->pnlPC->isHidden());
+    EXPECT_FALSE(q->memTWeek->toPlainText().isEmpty());
+
+    q->edtLTF->setText("1");
+    q->btnLost->click();
+    EXPECT_EQ(q->lblBOX->text(), clinic + ": Patients Lost to Follow-Up");
+    EXPECT_TRUE(q->lblXPC->text().isEmpty());
+    EXPECT_FALSE(q->pnlPC->isHidden());
+    EXPECT_FALSE(q->pnlTWeek->isHidden());
+    const auto noact = server.calls("QVZT2 NOACT");
+    ASSERT_EQ(noact.size(), 1);
+    EXPECT_EQ(noact[0].Value(0), "1");
+}
+
+TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress)
+{
+    signon.AccessCode = "NURSE1";
+    signon.VerifyCode = "HEPARIN1";
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    EXPECT_EQ(window->Session.PatientDFN, "102");
+    EXPECT_EQ(window->Loader().StoredEntryState(), "TEMPSAVE");
+    EXPECT_EQ(window->pcMain->currentWidget(), window->tsInfo);
+    TNewEntryPage* entry = window->tsInfo->tsNewFSEntry;
+    EXPECT_EQ(window->tsInfo->pcInfo->currentWidget(), entry);
+    EXPECT_EQ(entry->lblFSentry->text(), "Flow Sheet Entry in Progress:");
+    EXPECT_FALSE(window->pnlTop->lblTemp->isHidden());
+    EXPECT_EQ(window->pnlTop->lblTemp->text(), "Incomplete Entry");
+    // The in-progress stamp of the last comment line is gone.
+    EXPECT_EQ(entry->memNCom->toPlainText(),
+              "Patient reports a new antibiotic, recheck in one week.\n");
+    EXPECT_EQ(entry->edtPtNote->text(), "in person");
+    EXPECT_EQ(entry->edtCTMon->text(), "2");
+    EXPECT_EQ(entry->edtTotM->text(), "35");
+}
+
+TEST_F(RecordWindowTest, NewPatientIsSetUpForHisFirstEntry)
+{
+    Start({"D=101"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    ASSERT_TRUE(window->Session.NewPatient);
+    ASSERT_EQ(Captions(), QStringList{"New Anticoagulation Patient"});
+    EXPECT_TRUE(server.calls("QVZT1 LOCK").isEmpty());
+    EXPECT_TRUE(server.calls("QVZT1 ACDATA").isEmpty());
+    EXPECT_TRUE(server.calls("QVZT1 FLOWTT").isEmpty());
+
+    THeaderPanel* h = window->pnlTop;
+    TPreferencesPage* up = window->tsUp;
+    TNewEntryPage* entry = window->tsInfo->tsNewFSEntry;
+    for (const QString& label :
+         {h->lblIndication->text(), h->lblINRGoal->text(), h->lblSiteName->text(),
+          up->lblOrientationDate->text(), up->lblDuration->text(), up->rbComp->text(),
+          up->rbStand->text(), entry->lblPillStrength->text(),
+          window->tsExit->gbxReturnForINR->title()})
+        EXPECT_TRUE(label.startsWith("* ")) << label.toStdString();
+    EXPECT_FALSE(h->lblIndication->text().startsWith("* * "));
+    EXPECT_EQ(up->edtDur->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_EQ(entry->cboPS->palette().color(QPalette::Base), QColor(Qt::yellow));
+    EXPECT_TRUE(up->rbStand->isChecked());
+    EXPECT_FALSE(up->btnSExit->isEnabled());
+    EXPECT_FALSE(window->tsInfo->tsComplications->btnFileC->isEnabled());
+    EXPECT_FALSE(window->pnlNewPt->isHidden());
+    EXPECT_TRUE(window->tsDem->chrtINR->isHidden());
+    EXPECT_TRUE(window->tsDem->gbxPC->isHidden());
+    EXPECT_TRUE(window->tsDem->btnRemind->isHidden());
+    EXPECT_TRUE(window->tsFlow->sbxComm->isHidden());
+    EXPECT_FALSE(entry->ckbTWD->isChecked());
+    EXPECT_EQ(up->edtODate->text(), window->Session.ServerToday);
+    EXPECT_EQ(up->edtSDate->text(), window->Session.ServerToday);
+    EXPECT_EQ(up->memSpInE->toPlainText(), "Home Phone: (555) 555-0177;  Work Phone:");
+    EXPECT_EQ(entry->gbxDailyDosing->title(), "Suggested Daily Dosing");
+    EXPECT_EQ(entry->edtCTWed->text(), "1");
+    EXPECT_EQ(entry->edtTotT->text(), "7");
+    EXPECT_EQ(entry->edtTotM->text(), "35");
+    // The hemoglobin result changes the group's caption.
+    EXPECT_EQ(window->tsDem->gbxLastHCT->title(), "Last Hgb");
+    EXPECT_TRUE(window->Loader().HgbShown());
+
+    // Closing the instructions brings the chart and the statistics back.
+    window->pnlNewPt->btnCloseInstr->click();
+    EXPECT_FALSE(window->tsDem->chrtINR->isHidden());
+    EXPECT_FALSE(window->tsDem->gbxShow->isHidden());
+
+    window->close();
+    EXPECT_TRUE(server.calls("QVZT1 UNLOCK").isEmpty());
+}
+
+TEST_F(RecordWindowTest, DischargedPatientShowsTheInactiveState)
+{
+    Start({"D=103"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TPreferencesPage* up = window->tsUp;
+    EXPECT_TRUE(up->ckbDC->isChecked());
+    EXPECT_EQ(window->pnlTop->lblComplex->text(), "Inactive Patient");
+    EXPECT_FALSE(window->pnlTop->lblComplex->isHidden());
+    EXPECT_EQ(up->edtStop->text(), Dates::ShortDate(Dates::Today()));
+    EXPECT_TRUE(up->edtStop->isEnabled());
+    EXPECT_FALSE(up->edtDur->isEnabled());
+    EXPECT_FALSE(up->rbComp->isChecked());
+    EXPECT_FALSE(up->rbStand->isChecked());
+    EXPECT_TRUE(window->tsExit->gbxReturnForINR->isHidden());
+    EXPECT_FALSE(window->tsExit->ckbINROrder->isChecked());
+    EXPECT_EQ(window->Loader().Complexity(), 2);
+
+    // Unticking by hand restores the active state.
+    up->ckbDC->setChecked(false);
+    EXPECT_TRUE(up->rbStand->isChecked());
+    EXPECT_TRUE(up->edtStop->text().isEmpty());
+    EXPECT_FALSE(window->tsExit->gbxReturnForINR->isHidden());
+    EXPECT_TRUE(window->tsExit->ckbINROrder->isChecked());
+}
+
+TEST_F(RecordWindowTest, BadTemporaryAddressWarnsAndClosesUp)
+{
+    Start({"D=105"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    ASSERT_FALSE(boxes.shown.isEmpty());
+    EXPECT_EQ(boxes.shown[0].caption, "Bad Address Indicator");
+    EXPECT_EQ(boxes.shown[0].text, "Patient has a 'Bad Address Indicator' flag.\r\nPlease "
+                                   "confirm his/her contact information and\r\ncorrect it if "
+                                   "necessary.");
+    EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+    EXPECT_EQ(window->pnlTop->gbxContactInfo->title(), "TEMPORARY address:");
+    EXPECT_EQ(window->pnlTop->lblSadr3->text(), "400 Highway 9 ");
+    EXPECT_EQ(window->pnlTop->lblComplex->text(), "Complex Patient");
+    EXPECT_TRUE(window->tsUp->rbComp->isChecked());
+    EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement.");
+}
+
+TEST_F(RecordWindowTest, DueReminderIsShownOnceOnActivation)
+{
+    Start({"D=106"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    EXPECT_EQ(window->tsDem->btnRemind->text(), "View &Reminder");
+    EXPECT_EQ(window->tsDem->memRemind->toPlainText(),
+              "Check CBC results from hematology\nAsk about upcoming dental work");
+    ASSERT_TRUE(window->PendingReminderNotice);
+    EXPECT_EQ(window->PendingReminderNotice(),
+              "Anticoagulation Reminder message for GARCIA,MARIA: \r\n Check CBC results from "
+              "hematology Ask about upcoming dental work");
+    EXPECT_TRUE(window->PendingReminderNotice().isEmpty());
+    EXPECT_EQ(window->tsDem->Reminder, ReminderState::Held);
+}
+
+TEST_F(RecordWindowTest, APieceThatIsNotANumberEndsTheStartUpWhereItStands)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "record-edit");
+        db.setDatabaseName(server.dbPath());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("SELECT header FROM records WHERE dfn = '106'") && q.next());
+        QStringList pieces = q.value(0).toString().split('^');
+        pieces[9] = "X"; // complexity
+        QSqlQuery u(db);
+        u.prepare("UPDATE records SET header = ? WHERE dfn = '106'");
+        u.addBindValue(pieces.join('^'));
+        ASSERT_TRUE(u.exec());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("record-edit");
+
+    Start({"D=106"});
+    EXPECT_FALSE(window->Terminated());
+    EXPECT_EQ(window->Session.StartupStage, 70);
+    ASSERT_FALSE(signon.Messages.isEmpty());
+    EXPECT_TRUE(signon.Messages.last().contains("X")) << signon.Messages.join("|").toStdString();
+    EXPECT_TRUE(server.calls("QVZT1 LOCK").isEmpty());
+    EXPECT_TRUE(server.calls("QVZT1 FLOWTT").isEmpty());
+}
+
+TEST_F(RecordWindowTest, SecondWorkstationFindsTheChartUnavailable)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    const QStringList out = RunOtherClient("NURSE1", "HEPARIN1", "100");
+    ASSERT_TRUE(out.contains("TERMINATED 1")) << out.join("\n").toStdString();
+    const QString prefix = "MSG Chart Unavailable|Chart for ANDERSON,MARY ELLEN not accessible; "
+                           "in use by ";
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(),
+                            [&](const QString& l) { return l.startsWith(prefix); }))
+        << out.join("\n").toStdString();
+    // Only this window took the lock, and the other one released nothing.
+    EXPECT_EQ(server.calls("QVZT1 LOCK").size(), 1);
+    EXPECT_TRUE(server.calls("QVZT1 UNLOCK").isEmpty());
+
+    window->close();
+    const auto unlock = server.calls("QVZT1 UNLOCK");
+    ASSERT_EQ(unlock.size(), 1);
+    EXPECT_EQ(unlock[0].Value(0), "100");
+    const QStringList after = RunOtherClient("NURSE1", "HEPARIN1", "100");
+    EXPECT_TRUE(after.contains("STAGE 99")) << after.join("\n").toStdString();
+}
+
+TEST_F(RecordWindowTest, UnlockUtilityReleasesALockedRecord)
+{
+    // Patient 104 is held by another user in the demo site.
+    const QStringList before = RunOtherClient("ADAMS1", "PROVIDER1", "104");
+    ASSERT_TRUE(before.contains("TERMINATED 1")) << before.join("\n").toStdString();
+
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TUtilitiesPage* stat = window->tsSTAT;
+    stat->btnUnlock->click();
+    TUnlockPanel* panel = stat->pnlPtLookUp;
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_EQ(server.calls("QVZT1 GETPT").size(), 1);
+    TQVComboBox* list = panel->orbxPTlU;
+    ASSERT_GE(list->Items().Count(), 1);
+    panel->orbxPTlUEnter();
+    EXPECT_EQ(list->ItemIndex(), 0);
+    ASSERT_GE(list->SelectByFirstPiece("104"), 0);
+    panel->btnUnlockRec->click();
+    EXPECT_TRUE(panel->isHidden());
+    const auto unlock = server.calls("QVZT1 UNLOCK");
+    ASSERT_EQ(unlock.size(), 1);
+    EXPECT_EQ(unlock[0].Value(0), "104");
+
+    const QStringList after = RunOtherClient("ADAMS1", "PROVIDER1", "104");
+    EXPECT_TRUE(after.contains("STAGE 99")) << after.join("\n").toStdString();
+    EXPECT_TRUE(after.contains("TERMINATED 0"));
+}
+
+} // namespace
