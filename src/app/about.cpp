@@ -7,13 +7,11 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-QString CrcCaption(quint32 crc)
-{
+QString CrcCaption(quint32 crc) {
     return "CRC: " + QString::number(crc, 16).toUpper().rightJustified(8, QLatin1Char('0'));
 }
 
-TfrmAbout::TfrmAbout(const QString& programFile, QWidget* parent) : QDialog(parent)
-{
+TfrmAbout::TfrmAbout(const QString& programFile, QWidget* parent) : QDialog(parent) {
     using namespace UiKit;
     setObjectName("frmAbout");
     setWindowTitle("About Kalvera");
@@ -61,8 +59,7 @@ TfrmAbout::TfrmAbout(const QString& programFile, QWidget* parent) : QDialog(pare
     // Esc closes the dialog as well (QDialog's reject), so OK is also the cancel button.
 }
 
-void ShowAbout(QWidget* parent)
-{
+void ShowAbout(QWidget* parent) {
     auto* about = new TfrmAbout(ProgramFileName(), parent);
     if (QScreen* screen = QGuiApplication::primaryScreen())
         about->move(screen->availableGeometry().center() - about->rect().center());

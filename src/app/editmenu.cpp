@@ -9,10 +9,8 @@
 
 namespace {
 
-QWidget* Target(QWidget* focused)
-{
-    if (!focused)
-        return nullptr;
+QWidget* Target(QWidget* focused) {
+    if (!focused) return nullptr;
     if (auto* combo = qobject_cast<QComboBox*>(focused))
         return combo->isEditable() ? combo->lineEdit() : nullptr;
     if (qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
@@ -23,12 +21,10 @@ QWidget* Target(QWidget* focused)
 
 } // namespace
 
-TEditMenuState EditMenuState(QWidget* focused, bool clipboardHasText)
-{
+TEditMenuState EditMenuState(QWidget* focused, bool clipboardHasText) {
     TEditMenuState s;
     QWidget* target = Target(focused);
-    if (!target)
-        return s;
+    if (!target) return s;
     s.HasTarget = true;
     bool readOnly = true;
     bool selection = false;
@@ -51,8 +47,7 @@ TEditMenuState EditMenuState(QWidget* focused, bool clipboardHasText)
     return s;
 }
 
-void EditUndo(QWidget* focused)
-{
+void EditUndo(QWidget* focused) {
     QWidget* t = Target(focused);
     if (auto* e = qobject_cast<QLineEdit*>(t))
         e->undo();
@@ -62,23 +57,18 @@ void EditUndo(QWidget* focused)
         r->undo();
 }
 
-void EditCut(QWidget* focused)
-{
+void EditCut(QWidget* focused) {
     QWidget* t = Target(focused);
     if (auto* e = qobject_cast<QLineEdit*>(t)) {
-        if (!e->isReadOnly())
-            e->cut();
+        if (!e->isReadOnly()) e->cut();
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(t)) {
-        if (!m->isReadOnly())
-            m->cut();
+        if (!m->isReadOnly()) m->cut();
     } else if (auto* r = qobject_cast<QTextEdit*>(t)) {
-        if (!r->isReadOnly())
-            r->cut();
+        if (!r->isReadOnly()) r->cut();
     }
 }
 
-void EditCopy(QWidget* focused)
-{
+void EditCopy(QWidget* focused) {
     QWidget* t = Target(focused);
     if (auto* e = qobject_cast<QLineEdit*>(t))
         e->copy();
@@ -88,18 +78,14 @@ void EditCopy(QWidget* focused)
         r->copy();
 }
 
-void EditPaste(QWidget* focused)
-{
+void EditPaste(QWidget* focused) {
     QWidget* t = Target(focused);
     const QString text = QApplication::clipboard()->text();
     if (auto* e = qobject_cast<QLineEdit*>(t)) {
-        if (!e->isReadOnly())
-            e->insert(text);
+        if (!e->isReadOnly()) e->insert(text);
     } else if (auto* m = qobject_cast<QPlainTextEdit*>(t)) {
-        if (!m->isReadOnly())
-            m->insertPlainText(text);
+        if (!m->isReadOnly()) m->insertPlainText(text);
     } else if (auto* r = qobject_cast<QTextEdit*>(t)) {
-        if (!r->isReadOnly())
-            r->insertPlainText(text);
+        if (!r->isReadOnly()) r->insertPlainText(text);
     }
 }

@@ -11,6 +11,7 @@
 #include "newpatientpanel.h"
 #include "patientrecord.h"
 #include "profile.h"
+#include "qvcombobox.h"
 #include "record/recordloader.h"
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
@@ -18,7 +19,6 @@
 #include "record/tsUp.h"
 #include "signon.h"
 #include "splash.h"
-#include "qvcombobox.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -48,39 +48,40 @@ const char* const kContext = "QVZT ANTICOAGULATION CONTEXT";
 
 } // namespace
 
-TfrmKalvera* TfrmKalvera::Instance() { return g_instance; }
+TfrmKalvera* TfrmKalvera::Instance() {
+    return g_instance;
+}
 
-void TfrmKalvera::SetTerminateHook(std::function<void()> hook) { g_terminateHook = std::move(hook); }
-void TfrmKalvera::SetHaltHook(std::function<void()> hook) { g_haltHook = std::move(hook); }
+void TfrmKalvera::SetTerminateHook(std::function<void()> hook) {
+    g_terminateHook = std::move(hook);
+}
+void TfrmKalvera::SetHaltHook(std::function<void()> hook) {
+    g_haltHook = std::move(hook);
+}
 
 TfrmKalvera::TfrmKalvera(QWidget* parent) : TfrmKalvera(Options{}, parent) {}
 
 TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_loader(std::make_unique<TRecordLoader>(*this)),
-      m_arguments(options.Arguments)
-{
+      m_arguments(options.Arguments) {
     g_instance = this;
     setObjectName("frmKalvera");
     setWindowTitle("Kalvera");
     BuildFrame();
     BuildMenus();
     ConnectSiteHandlers();
-    if (options.RunStartup)
-        FormCreate();
+    if (options.RunStartup) FormCreate();
 }
 
-TfrmKalvera::~TfrmKalvera()
-{
-    if (g_instance == this)
-        g_instance = nullptr;
+TfrmKalvera::~TfrmKalvera() {
+    if (g_instance == this) g_instance = nullptr;
     RemoveIdleTimer();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ending the program
 
-void TfrmKalvera::Terminate()
-{
+void TfrmKalvera::Terminate() {
     m_terminated = true;
     if (g_terminateHook)
         g_terminateHook();
@@ -88,22 +89,19 @@ void TfrmKalvera::Terminate()
         QCoreApplication::exit(0);
 }
 
-void TfrmKalvera::ShowErrorText(const QString& text)
-{
+void TfrmKalvera::ShowErrorText(const QString& text) {
     if (const TExceptionHandler& handler = ApplicationExceptionHandler())
         handler(text);
     else
         ShowMessageBox(text, "Error Encountered", MB_OK | MB_ICONSTOP);
 }
 
-QString TfrmKalvera::PatientFromArguments(const QStringList& arguments)
-{
+QString TfrmKalvera::PatientFromArguments(const QStringList& arguments) {
     static const QRegularExpression pattern(QStringLiteral("^[dD]=(\\d+)$"));
     QString dfn;
     for (const QString& arg : arguments) {
         const QRegularExpressionMatch m = pattern.match(arg.trimmed());
-        if (m.hasMatch())
-            dfn = m.captured(1);
+        if (m.hasMatch()) dfn = m.captured(1);
     }
     return dfn;
 }
@@ -111,8 +109,7 @@ QString TfrmKalvera::PatientFromArguments(const QStringList& arguments)
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-void TfrmKalvera::FormCreate()
-{
+void TfrmKalvera::FormCreate() {
     // Errors nothing else catches end the sequence where it stands; the window opens with what
     // has been loaded.
     try {
@@ -127,8 +124,7 @@ void TfrmKalvera::FormCreate()
     m_loading = false;
 }
 
-void TfrmKalvera::StartupSequence()
-{
+void TfrmKalvera::StartupSequence() {
     // 1.
     Session.Clear();
     Session.StartupStage = kStageBegun;
@@ -182,15 +178,13 @@ void TfrmKalvera::StartupSequence()
 
     // 8.
     const int check = StrToIntDef(CallRemoteValue("QVZT1 PTCHECK", {Session.PatientDFN}), 999);
-    if (m_terminated)
-        return;
+    if (m_terminated) return;
     if (check == 1) {
         Session.NewPatient = true;
         const int answer = ShowMessageBox(
             "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?",
             "New Anticoagulation Patient", MB_YESNO | MB_ICONQUESTION);
-        if (m_terminated)
-            return;
+        if (m_terminated) return;
         if (answer != IDYES) {
             Terminate();
             return;
@@ -266,16 +260,14 @@ void TfrmKalvera::StartupSequence()
         }
         m_loader->ApplyProfile(profile);
         CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
-        if (m_loader->HasMessagePeople())
-            m_loader->ApplyMessagePermission();
+        if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
         CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
         m_loader->ApplyFlowsheet(EnsureBroker().Results());
     }
 
     // 19.
-    if (Session.NewPatient)
-        m_loader->SetUpNewPatient();
+    if (Session.NewPatient) m_loader->SetUpNewPatient();
 
     // 20.
     Session.SalutationName = SalutationName(Session.PatientSex, Session.PatientName);
@@ -300,16 +292,13 @@ void TfrmKalvera::StartupSequence()
     m_loader->ApplyShowRate(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
 
     // 25.
-    if (!pnlTop->cbxINRGoal->currentText().isEmpty())
-        ColourLastINR();
+    if (!pnlTop->cbxINRGoal->currentText().isEmpty()) ColourLastINR();
 
     // 26.
-    if (!m_loader->StoredNextDraw().isValid())
-        tsExit->btnMA->setEnabled(false);
+    if (!m_loader->StoredNextDraw().isValid()) tsExit->btnMA->setEnabled(false);
 
     // 27.
-    if (SystemScreenReaderActive())
-        SetStaticTextTabStopTrue();
+    if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
 
     // 28.
     m_loading = false;
@@ -318,10 +307,11 @@ void TfrmKalvera::StartupSequence()
     Session.StartupStage = kStageComplete;
 }
 
-bool TfrmKalvera::TimeoutCondition() const { return Session.StartupStage < kStageRecord; }
+bool TfrmKalvera::TimeoutCondition() const {
+    return Session.StartupStage < kStageRecord;
+}
 
-void TfrmKalvera::TimeOutAction()
-{
+void TfrmKalvera::TimeOutAction() {
     // A second attempt, or a close that fails, halts at once.
     if (m_closingOnTimeout) {
         m_halted = true;
@@ -334,8 +324,7 @@ void TfrmKalvera::TimeOutAction()
     m_closingOnTimeout = true;
     try {
         close();
-        if (!m_terminated)
-            Terminate();
+        if (!m_terminated) Terminate();
     } catch (...) {
         m_halted = true;
         if (g_haltHook)
@@ -345,13 +334,11 @@ void TfrmKalvera::TimeOutAction()
     }
 }
 
-void TfrmKalvera::FormActivate()
-{
+void TfrmKalvera::FormActivate() {
     HideSplash();
     ReturnToNormalStacking();
     const QString notice = PendingReminderNotice ? PendingReminderNotice() : QString();
-    if (!notice.isEmpty())
-        ShowMessageBox(notice, "Reminder", MB_OK | MB_ICONINFORMATION);
+    if (!notice.isEmpty()) ShowMessageBox(notice, "Reminder", MB_OK | MB_ICONINFORMATION);
     UpdateNewEntryPanel();
     const QString location = tsInfo->tsOLD->edtLoc->text();
     if (!location.isEmpty() && location != QLatin1String("KovanMC"))
@@ -360,11 +347,9 @@ void TfrmKalvera::FormActivate()
         tsInfo->ShowPage(tsInfo->tsNewFSEntry);
 }
 
-void TfrmKalvera::FormClose()
-{
+void TfrmKalvera::FormClose() {
     // A run that ended during start-up has nothing to release (no lock was taken).
-    if (m_closed || m_terminated)
-        return;
+    if (m_closed || m_terminated) return;
     m_closed = true;
     // 1. The lock is released on every close of an existing patient.
     if (!Session.NewPatient && HasBroker() && !Session.PatientDFN.isEmpty() &&
@@ -372,9 +357,8 @@ void TfrmKalvera::FormClose()
         CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
     // 2. A progress note that was not filed.
     if (!Session.NoteIEN.isEmpty()) {
-        const int answer =
-            ShowMessageBox("You have a progress note, do you want to file it?",
-                           "File Progress Note?", MB_YESNO | MB_ICONQUESTION);
+        const int answer = ShowMessageBox("You have a progress note, do you want to file it?",
+                                          "File Progress Note?", MB_YESNO | MB_ICONQUESTION);
         if (answer == IDYES)
             FilePendingNote();
         else
@@ -384,38 +368,30 @@ void TfrmKalvera::FormClose()
     m_loader->ClearChart();
 }
 
-void TfrmKalvera::FilePendingNote()
-{
+void TfrmKalvera::FilePendingNote() {
     // Filing and signing a pending note belongs to the note workflow; until it exists the
     // note stays unsigned on the server.
 }
 
-void TfrmKalvera::closeEvent(QCloseEvent* event)
-{
+void TfrmKalvera::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
 }
 
-void TfrmKalvera::changeEvent(QEvent* event)
-{
+void TfrmKalvera::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FormActivate();
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
 }
 
-void TfrmKalvera::ReturnToNormalStacking()
-{
-    if (!m_stayOnTop)
-        return;
+void TfrmKalvera::ReturnToNormalStacking() {
+    if (!m_stayOnTop) return;
     m_stayOnTop = false;
     const bool visible = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    if (visible)
-        show();
+    if (visible) show();
 }
 
-void TfrmKalvera::UpdateNewEntryPanel()
-{
+void TfrmKalvera::UpdateNewEntryPanel() {
     TNewEntryPage* page = tsInfo->tsNewFSEntry;
     page->lblNINRval->setText(pnlTop->lblINRval->text());
     page->lblNidate->setText(pnlTop->lblINRdt->text());
@@ -423,4 +399,6 @@ void TfrmKalvera::UpdateNewEntryPanel()
     page->lblNTWDval->setText(page->edtTotM->text());
 }
 
-void TfrmKalvera::ColourLastINR() { m_loader->ColourLastINR(); }
+void TfrmKalvera::ColourLastINR() {
+    m_loader->ColourLastINR();
+}

@@ -27,8 +27,8 @@ class TfrmKalvera : public QMainWindow {
     Q_OBJECT
 public:
     struct Options {
-        QStringList Arguments;   // the command line without the program name
-        bool RunStartup = true;  // false: only the frame (tests of the frame)
+        QStringList Arguments;  // the command line without the program name
+        bool RunStartup = true; // false: only the frame (tests of the frame)
     };
     explicit TfrmKalvera(QWidget* parent = nullptr);
     TfrmKalvera(const Options& options, QWidget* parent = nullptr);

@@ -5,6 +5,7 @@
 
 #include "about.h"
 #include "callhistory.h"
+#include "clinical/tsComplications.h"
 #include "editmenu.h"
 #include "headerpanel.h"
 #include "helpopener.h"
@@ -14,7 +15,6 @@
 #include "record/tsFlow.h"
 #include "record/tsSTAT.h"
 #include "record/tsUp.h"
-#include "clinical/tsComplications.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -38,16 +38,14 @@
 
 namespace {
 
-void SetHelp(QWidget* page, int context, const QString& keyword)
-{
+void SetHelp(QWidget* page, int context, const QString& keyword) {
     page->setProperty("HelpContext", context);
     page->setProperty("HelpKeyword", keyword);
 }
 
 } // namespace
 
-void TfrmKalvera::BuildFrame()
-{
+void TfrmKalvera::BuildFrame() {
     QFont small = font();
     small.setPointSize(8);
     setFont(small);
@@ -64,8 +62,9 @@ void TfrmKalvera::BuildFrame()
     pcMain->setObjectName("pcMain");
     pcMain->setGeometry(0, 593 - 385, 609, 385);
     pcMain->setTabPosition(QTabWidget::South);
-    pcMain->tabBar()->setStyleSheet("QTabBar::tab { width: 100px; padding: 3px 0px; font-size: 8pt; }"
-                                    "QTabBar::tab:hover { background: #cde4f7; }");
+    pcMain->tabBar()->setStyleSheet(
+        "QTabBar::tab { width: 100px; padding: 3px 0px; font-size: 8pt; }"
+        "QTabBar::tab:hover { background: #cde4f7; }");
 
     tsDem = new TDemographicsPage;
     tsUp = new TPreferencesPage;
@@ -90,12 +89,10 @@ void TfrmKalvera::BuildFrame()
     SetHelp(tsInfo->tsComplications, 1330, "Complications");
 
     pnlNewPt = new TNewPatientPanel(tsDem);
-    connect(pnlNewPt->btnCloseInstr, &QPushButton::clicked, this,
-            &TfrmKalvera::btnCloseInstrClick);
+    connect(pnlNewPt->btnCloseInstr, &QPushButton::clicked, this, &TfrmKalvera::btnCloseInstrClick);
 
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
-        if (!m_programmaticTab)
-            pcMainChange(index);
+        if (!m_programmaticTab) pcMainChange(index);
     });
     connect(tsInfo->pcInfo, &QTabWidget::currentChanged, this, &TfrmKalvera::pcInfoChange);
     connect(tsInfo->tsNewFSEntry->btnNEntry, &QPushButton::clicked, this,
@@ -108,8 +105,7 @@ void TfrmKalvera::BuildFrame()
     connect(qApp, &QApplication::focusChanged, this, &TfrmKalvera::FocusChanged);
 }
 
-void TfrmKalvera::BuildMenus()
-{
+void TfrmKalvera::BuildMenus() {
     QMenuBar* bar = menuBar();
     auto item = [this](QMenu* menu, const char* name, const QString& caption, auto handler) {
         QAction* a = menu->addAction(caption);
@@ -141,12 +137,11 @@ void TfrmKalvera::BuildMenus()
     // The item with the sub-items: opening it shows the tab.
     mnuEnterInformation = mnuView->addMenu("&Enter Information");
     mnuEnterInformation->setObjectName("mnuEnterInformation");
-    connect(mnuEnterInformation, &QMenu::aboutToShow, this,
-            &TfrmKalvera::mnuEnterInformationClick);
+    connect(mnuEnterInformation, &QMenu::aboutToShow, this, &TfrmKalvera::mnuEnterInformationClick);
     mnuEnterOutsideLab = item(mnuEnterInformation, "mnuEnterOutsideLab", "Enter Outside Lab Data",
                               &TfrmKalvera::mnuEnterOutsideLabClick);
-    mnuNewFlowSheetEntry = item(mnuEnterInformation, "mnuNewFlowSheetEntry",
-                                "New Flow Sheet Entry", &TfrmKalvera::mnuNewFlowSheetEntryClick);
+    mnuNewFlowSheetEntry = item(mnuEnterInformation, "mnuNewFlowSheetEntry", "New Flow Sheet Entry",
+                                &TfrmKalvera::mnuNewFlowSheetEntryClick);
     Complications1 = item(mnuEnterInformation, "Complications1", "Complications",
                           &TfrmKalvera::mnuComplicationsClick);
     mnuExitTab = item(mnuView, "mnuExitTab", "Ex&it Tab", &TfrmKalvera::mnuExitTabClick);
@@ -168,43 +163,37 @@ void TfrmKalvera::BuildMenus()
 
 // ---- Tabs ------------------------------------------------------------------------------------
 
-void TfrmKalvera::ShowTab(QWidget* page, bool focus)
-{
+void TfrmKalvera::ShowTab(QWidget* page, bool focus) {
     m_programmaticTab = true;
     pcMain->setCurrentWidget(page);
     m_programmaticTab = false;
-    if (focus)
-        page->setFocus();
+    if (focus) page->setFocus();
 }
 
-int TfrmKalvera::HelpContextOf(const QWidget* page)
-{
+int TfrmKalvera::HelpContextOf(const QWidget* page) {
     return page ? page->property("HelpContext").toInt() : 0;
 }
 
-int TfrmKalvera::CurrentHelpContext() const
-{
+int TfrmKalvera::CurrentHelpContext() const {
     QWidget* page = pcMain->currentWidget();
     if (page == tsInfo) {
         const int inner = HelpContextOf(tsInfo->pcInfo->currentWidget());
-        if (inner > 0)
-            return inner;
+        if (inner > 0) return inner;
     }
     return HelpContextOf(page);
 }
 
-void TfrmKalvera::pcInfoChange(int index)
-{
-    if (tsInfo->pcInfo->widget(index) == tsInfo->tsNewFSEntry)
-        UpdateNewEntryPanel();
+void TfrmKalvera::pcInfoChange(int index) {
+    if (tsInfo->pcInfo->widget(index) == tsInfo->tsNewFSEntry) UpdateNewEntryPanel();
 }
 
 // ---- Menus -----------------------------------------------------------------------------------
 
-void TfrmKalvera::mnuExitClick() { close(); }
+void TfrmKalvera::mnuExitClick() {
+    close();
+}
 
-void TfrmKalvera::mnuEditClick()
-{
+void TfrmKalvera::mnuEditClick() {
     m_editTarget = QApplication::focusWidget();
     const QMimeData* mime = QApplication::clipboard()->mimeData();
     const TEditMenuState s = EditMenuState(m_editTarget, mime && mime->hasText());
@@ -214,46 +203,61 @@ void TfrmKalvera::mnuEditClick()
     mnuPaste->setEnabled(s.Paste);
 }
 
-void TfrmKalvera::mnuUndoClick() { EditUndo(m_editTarget); }
-void TfrmKalvera::mnuCutClick() { EditCut(m_editTarget); }
-void TfrmKalvera::mnuCopyClick() { EditCopy(m_editTarget); }
-void TfrmKalvera::mnuPasteClick() { EditPaste(m_editTarget); }
+void TfrmKalvera::mnuUndoClick() {
+    EditUndo(m_editTarget);
+}
+void TfrmKalvera::mnuCutClick() {
+    EditCut(m_editTarget);
+}
+void TfrmKalvera::mnuCopyClick() {
+    EditCopy(m_editTarget);
+}
+void TfrmKalvera::mnuPasteClick() {
+    EditPaste(m_editTarget);
+}
 
-void TfrmKalvera::mnuDemographicsClick()
-{
+void TfrmKalvera::mnuDemographicsClick() {
     ShowTab(tsDem, true);
     tsDem->repaint();
 }
 
-void TfrmKalvera::mnuPtPreferencesClick() { ShowTab(tsUp, true); }
-void TfrmKalvera::mnuFlowSheetClick() { ShowTab(tsFlow, true); }
-void TfrmKalvera::mnuEnterInformationClick() { ShowTab(tsInfo, true); }
+void TfrmKalvera::mnuPtPreferencesClick() {
+    ShowTab(tsUp, true);
+}
+void TfrmKalvera::mnuFlowSheetClick() {
+    ShowTab(tsFlow, true);
+}
+void TfrmKalvera::mnuEnterInformationClick() {
+    ShowTab(tsInfo, true);
+}
 
-void TfrmKalvera::mnuEnterOutsideLabClick()
-{
+void TfrmKalvera::mnuEnterOutsideLabClick() {
     ShowTab(tsInfo, false);
     tsInfo->ShowPage(tsInfo->tsOLD);
 }
 
-void TfrmKalvera::mnuNewFlowSheetEntryClick()
-{
+void TfrmKalvera::mnuNewFlowSheetEntryClick() {
     ShowTab(tsInfo, false);
     tsInfo->ShowPage(tsInfo->tsNewFSEntry);
 }
 
-void TfrmKalvera::mnuComplicationsClick()
-{
+void TfrmKalvera::mnuComplicationsClick() {
     ShowTab(tsInfo, false);
     tsInfo->ShowPage(tsInfo->tsComplications);
 }
 
-void TfrmKalvera::mnuExitTabClick() { ShowTab(tsExit, !Session.NewPatient); }
-void TfrmKalvera::mnuUtilitiesClick() { ShowTab(tsSTAT, true); }
+void TfrmKalvera::mnuExitTabClick() {
+    ShowTab(tsExit, !Session.NewPatient);
+}
+void TfrmKalvera::mnuUtilitiesClick() {
+    ShowTab(tsSTAT, true);
+}
 
-void TfrmKalvera::mnuKalveraHelpClick() { OpenHelpContents(); }
+void TfrmKalvera::mnuKalveraHelpClick() {
+    OpenHelpContents();
+}
 
-void TfrmKalvera::mnuHelpBrokerClick()
-{
+void TfrmKalvera::mnuHelpBrokerClick() {
     // The calls kept in the call history, newest last, read-only.
     QDialog dialog(this);
     dialog.setObjectName("frmBroker");
@@ -272,37 +276,33 @@ void TfrmKalvera::mnuHelpBrokerClick()
     dialog.exec();
 }
 
-void TfrmKalvera::mnuAboutClick() { ShowAbout(this); }
+void TfrmKalvera::mnuAboutClick() {
+    ShowAbout(this);
+}
 
 // ---- Groups ----------------------------------------------------------------------------------
 
-void TfrmKalvera::ToggleDemVisible()
-{
+void TfrmKalvera::ToggleDemVisible() {
     for (const char* name : {"btnRemind", "chrtINR", "gbxLastHCT", "gbxPC", "gbxShow"}) {
         if (auto* w = tsDem->findChild<QWidget*>(QString::fromLatin1(name)))
             w->setVisible(w->isHidden());
     }
 }
 
-void TfrmKalvera::btnCloseInstrClick()
-{
+void TfrmKalvera::btnCloseInstrClick() {
     pnlNewPt->hide();
     ToggleDemVisible();
-    if (auto* chart = tsDem->findChild<QWidget*>("chrtINR"))
-        chart->setFocus();
+    if (auto* chart = tsDem->findChild<QWidget*>("chrtINR")) chart->setFocus();
 }
 
-void TfrmKalvera::EnableChildControls(QWidget* group, bool enabled)
-{
-    if (!group)
-        return;
+void TfrmKalvera::EnableChildControls(QWidget* group, bool enabled) {
+    if (!group) return;
     for (QWidget* child : group->findChildren<QWidget*>())
         child->setEnabled(enabled);
     group->setEnabled(enabled);
 }
 
-QList<QWidget*> TfrmKalvera::DosingTabOrder() const
-{
+QList<QWidget*> TfrmKalvera::DosingTabOrder() const {
     TNewEntryPage* p = tsInfo->tsNewFSEntry;
     QList<QWidget*> order;
     const QList<QLineEdit*> tablets = p->TabletFields();
@@ -313,25 +313,21 @@ QList<QWidget*> TfrmKalvera::DosingTabOrder() const
     return order;
 }
 
-void TfrmKalvera::SetDosingTabOrders()
-{
+void TfrmKalvera::SetDosingTabOrders() {
     const QList<QWidget*> order = DosingTabOrder();
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
 
-void TfrmKalvera::SetStaticTextTabStopTrue()
-{
+void TfrmKalvera::SetStaticTextTabStopTrue() {
     auto stop = [](QWidget* w) {
-        if (w)
-            w->setFocusPolicy(Qt::TabFocus);
+        if (w) w->setFocusPolicy(Qt::TabFocus);
     };
     auto stopNamed = [this, &stop](const char* name) {
         stop(findChild<QWidget*>(QString::fromLatin1(name)));
     };
     auto stopWhenText = [&stop](QLabel* l) {
-        if (l && !l->text().trimmed().isEmpty())
-            stop(l);
+        if (l && !l->text().trimmed().isEmpty()) stop(l);
     };
     THeaderPanel* h = pnlTop;
     for (QWidget* w : {static_cast<QWidget*>(h->lblPname), static_cast<QWidget*>(h->lblComplex),
@@ -346,10 +342,11 @@ void TfrmKalvera::SetStaticTextTabStopTrue()
     }
     // The record's pages, the new-entry panel and the complication headings.
     for (const char* name :
-         {"lblPCgoal", "lbldenom", "gbxPC", "lblRSR", "lblPctOfVisits", "gbxShow", "lblHCT",
-          "lblHCTdate", "gbxLastHCT", "memNewPt", "lblNewPtHead", "chrtINR", "lblFS",
-          "lblComplications", "lblBleeding", "lblMajor", "lblMinor", "lblThrombosis", "lblXPC",
-          "lblBOX", "lblPtsNotAtGoal", "lblNINRval", "lblNidate", "lblNdate", "lblNTWDval",
+         {"lblPCgoal",       "lbldenom",   "gbxPC",         "lblRSR",           "lblPctOfVisits",
+          "gbxShow",         "lblHCT",     "lblHCTdate",    "gbxLastHCT",       "memNewPt",
+          "lblNewPtHead",    "chrtINR",    "lblFS",         "lblComplications", "lblBleeding",
+          "lblMajor",        "lblMinor",   "lblThrombosis", "lblXPC",           "lblBOX",
+          "lblPtsNotAtGoal", "lblNINRval", "lblNidate",     "lblNdate",         "lblNTWDval",
           "lblARTReminder"})
         stopNamed(name);
     stopWhenText(h->lblSadr1);

@@ -34,15 +34,13 @@ const char* const kIncompleteTitle = "Incomplete Record";
 const char* const kIndicationRequiredTitle = "Indication Required";
 const char* const kGoalRequiredTitle = "INR Goal Range Required";
 
-bool Inside(const QWidget* w, const QWidget* container)
-{
+bool Inside(const QWidget* w, const QWidget* container) {
     return w && container && (w == container || container->isAncestorOf(w));
 }
 
 } // namespace
 
-void TfrmKalvera::ConnectSiteHandlers()
-{
+void TfrmKalvera::ConnectSiteHandlers() {
     THeaderPanel* h = pnlTop;
     connect(h->cbxSite, &TQVComboBox::OnChange, this, &TfrmKalvera::cbxSiteSelect);
     connect(h->cbxSite, &TQVComboBox::OnExit, this, [this] { cbxSiteExit(); });
@@ -64,8 +62,7 @@ void TfrmKalvera::ConnectSiteHandlers()
     connect(h->btnNGClose, &QPushButton::clicked, this, &TfrmKalvera::btnNGCloseClick);
 }
 
-bool TfrmKalvera::eventFilter(QObject* watched, QEvent* event)
-{
+bool TfrmKalvera::eventFilter(QObject* watched, QEvent* event) {
     THeaderPanel* h = pnlTop;
     if (watched == h->edtNIndic && event->type() == QEvent::KeyPress) {
         // edtNIndicKeyPress: the indication is held to 30 characters.
@@ -87,26 +84,21 @@ bool TfrmKalvera::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TfrmKalvera::FocusChanged(QWidget* old, QWidget* now)
-{
+void TfrmKalvera::FocusChanged(QWidget* old, QWidget* now) {
     // While a small panel is open, leaving it returns the focus to its first field.
-    if (!now || now->window() != this)
-        return;
+    if (!now || now->window() != this) return;
     THeaderPanel* h = pnlTop;
     if (h->gbxICD->isVisible() && Inside(old, h->gbxICD) && !Inside(now, h->gbxICD))
         h->edtNIndic->setFocus();
-    else if (h->gbxINRset->isVisible() && Inside(old, h->gbxINRset) &&
-             !Inside(now, h->gbxINRset))
+    else if (h->gbxINRset->isVisible() && Inside(old, h->gbxINRset) && !Inside(now, h->gbxINRset))
         h->edtMin->setFocus();
 }
 
 // ---- Loading ---------------------------------------------------------------------------------
 
-void TfrmKalvera::LoadClinics(const QStringList& lines)
-{
+void TfrmKalvera::LoadClinics(const QStringList& lines) {
     const ClinicList clinics = ParseClinics(lines);
-    if (!clinics.configured)
-        return;
+    if (!clinics.configured) return;
     const bool loading = m_loading;
     m_loading = true;
     pnlTop->cbxSite->SetItems(clinics.items);
@@ -117,8 +109,7 @@ void TfrmKalvera::LoadClinics(const QStringList& lines)
     m_loading = loading;
 }
 
-bool TfrmKalvera::LoadSiteParameters(const QString& clinicId)
-{
+bool TfrmKalvera::LoadSiteParameters(const QString& clinicId) {
     CallRemote("QVZTSET GET", {clinicId});
     const SiteParameters site = SiteParameters::FromLines(EnsureBroker().Results());
     if (!site.Configured()) {
@@ -176,19 +167,16 @@ bool TfrmKalvera::LoadSiteParameters(const QString& clinicId)
     h->lblAutoPrimIndic->setText(autoIndication ? Site.AutoPrimaryIndicationText : QString());
     h->lblIndication->setText(Site.IndicationCaption());
     x->lblICD9->setText(Site.IcdCaption());
-    if (Session.NewPatient)
-        h->lblIndication->setText("* " + h->lblIndication->text());
+    if (Session.NewPatient) h->lblIndication->setText("* " + h->lblIndication->text());
 
     LoadIndications();
     m_loading = loading;
     return true;
 }
 
-void TfrmKalvera::LoadIndications()
-{
+void TfrmKalvera::LoadIndications() {
     CallRemote("QVZTSET INDICS");
-    const auto items =
-        BuildIndications(EnsureBroker().Results(), Site.AutoPrimaryIndicationCode);
+    const auto items = BuildIndications(EnsureBroker().Results(), Site.AutoPrimaryIndicationCode);
     if (!items) {
         ShowMessageBox(kIndicationsCorruptText, kConfigurationRequiredTitle, MB_OK | MB_ICONSTOP);
         return;
@@ -200,11 +188,9 @@ void TfrmKalvera::LoadIndications()
 
 // ---- Clinic ----------------------------------------------------------------------------------
 
-void TfrmKalvera::cbxSiteSelect()
-{
+void TfrmKalvera::cbxSiteSelect() {
     TQVComboBox* site = pnlTop->cbxSite;
-    if (m_loading || site->ItemIndex() < 0)
-        return;
+    if (m_loading || site->ItemIndex() < 0) return;
     Session.ClinicId = GetPiece(site->Items().Record(site->ItemIndex()), '^', 2);
     Session.ClinicChanged = Session.ClinicId != Session.StartClinicId;
     LoadSiteParameters(Session.ClinicId);
@@ -215,17 +201,14 @@ void TfrmKalvera::cbxSiteSelect()
     }
 }
 
-bool TfrmKalvera::cbxSiteExit()
-{
-    if (!pnlTop->cbxSite->Text().isEmpty())
-        return true;
+bool TfrmKalvera::cbxSiteExit() {
+    if (!pnlTop->cbxSite->Text().isEmpty()) return true;
     ShowMessageBox(kClinicRequiredText, "Clinic Required", MB_OK | MB_ICONWARNING);
     pnlTop->cbxSite->setFocus();
     return false;
 }
 
-void TfrmKalvera::pcMainChange(int index)
-{
+void TfrmKalvera::pcMainChange(int index) {
     (void)index;
     ReturnToNormalStacking();
     if (pnlTop->cbxSite->Text().isEmpty()) {
@@ -237,11 +220,9 @@ void TfrmKalvera::pcMainChange(int index)
 
 // ---- Indication ------------------------------------------------------------------------------
 
-void TfrmKalvera::cbxIndicChange()
-{
+void TfrmKalvera::cbxIndicChange() {
     TQVComboBox* indic = pnlTop->cbxIndic;
-    if (m_loading || indic->ItemIndex() < 0)
-        return;
+    if (m_loading || indic->ItemIndex() < 0) return;
     const QString record = indic->Items().Record(indic->ItemIndex());
     if (GetPiece(record, '^', 1) != QLatin1String("Other")) {
         tsExit->edtICD9->setText(GetPiece(record, '^', 2));
@@ -253,8 +234,7 @@ void TfrmKalvera::cbxIndicChange()
     pnlTop->edtNIndic->setFocus();
 }
 
-bool TfrmKalvera::cbxIndicExit()
-{
+bool TfrmKalvera::cbxIndicExit() {
     const QString text = pnlTop->cbxIndic->Text();
     const char* message = nullptr;
     if (Session.NewPatient && text.isEmpty())
@@ -262,15 +242,13 @@ bool TfrmKalvera::cbxIndicExit()
                   "indication...";
     else if (!pnlTop->gbxICD->isVisible() && text == QLatin1String("Other"))
         message = "No specific indication entered.\r\nPlease choose a valid indication...";
-    if (!message)
-        return true;
+    if (!message) return true;
     ShowMessageBox(message, kIndicationRequiredTitle, MB_OK | MB_ICONWARNING);
     pnlTop->cbxIndic->setFocus();
     return false;
 }
 
-void TfrmKalvera::btnNIOKClick()
-{
+void TfrmKalvera::btnNIOKClick() {
     THeaderPanel* h = pnlTop;
     if (h->edtNIndic->text().isEmpty() || h->edtNICD9->text().isEmpty()) {
         ShowMessageBox(kIncompleteText, kIncompleteTitle, MB_OK | MB_ICONWARNING);
@@ -283,8 +261,7 @@ void TfrmKalvera::btnNIOKClick()
     h->cbxIndic->setFocus();
 }
 
-void TfrmKalvera::btnNICloseClick()
-{
+void TfrmKalvera::btnNICloseClick() {
     THeaderPanel* h = pnlTop;
     h->edtNIndic->clear();
     tsExit->edtICD9->clear();
@@ -295,25 +272,21 @@ void TfrmKalvera::btnNICloseClick()
 
 // ---- Goal ------------------------------------------------------------------------------------
 
-QString TfrmKalvera::ChartTitle() const
-{
+QString TfrmKalvera::ChartTitle() const {
     return "INR  (Goal: " + pnlTop->cbxINRGoal->currentText() + ")";
 }
 
 namespace {
 
-void ApplyGoalChange(TfrmKalvera& w)
-{
+void ApplyGoalChange(TfrmKalvera& w) {
     if (auto* chart = w.tsDem->findChild<QChartView*>("chrtINR"); chart && chart->chart())
         chart->chart()->setTitle(w.ChartTitle());
-    if (auto* pc = w.tsDem->findChild<QLabel*>("lblPCgoal"))
-        pc->setStyleSheet("color: grey;");
+    if (auto* pc = w.tsDem->findChild<QLabel*>("lblPCgoal")) pc->setStyleSheet("color: grey;");
 }
 
 } // namespace
 
-void TfrmKalvera::cbxINRGoalChange()
-{
+void TfrmKalvera::cbxINRGoalChange() {
     THeaderPanel* h = pnlTop;
     if (h->cbxINRGoal->findText(h->cbxINRGoal->currentText()) == 3) {
         h->gbxICD->hide();
@@ -324,16 +297,15 @@ void TfrmKalvera::cbxINRGoalChange()
     ApplyGoalChange(*this);
 }
 
-void TfrmKalvera::cbxINRGoalCloseUp()
-{
-    if (pnlTop->cbxINRGoal->currentText() != QLatin1String("Other"))
-        ColourLastINR();
+void TfrmKalvera::cbxINRGoalCloseUp() {
+    if (pnlTop->cbxINRGoal->currentText() != QLatin1String("Other")) ColourLastINR();
 }
 
-void TfrmKalvera::cbxINRGoalClick() { ReturnToNormalStacking(); }
+void TfrmKalvera::cbxINRGoalClick() {
+    ReturnToNormalStacking();
+}
 
-bool TfrmKalvera::cbxINRGoalExit()
-{
+bool TfrmKalvera::cbxINRGoalExit() {
     const QString text = pnlTop->cbxINRGoal->currentText();
     const char* message = nullptr;
     if (Session.NewPatient && text.isEmpty())
@@ -341,15 +313,13 @@ bool TfrmKalvera::cbxINRGoalExit()
                   "range...";
     else if (!pnlTop->gbxINRset->isVisible() && text == QLatin1String("Other"))
         message = "No specific INR Goal Range entered.\r\nPlease specify a valid range...";
-    if (!message)
-        return true;
+    if (!message) return true;
     ShowMessageBox(message, kGoalRequiredTitle, MB_OK | MB_ICONWARNING);
     pnlTop->cbxINRGoal->setFocus();
     return false;
 }
 
-void TfrmKalvera::btnNGOKClick()
-{
+void TfrmKalvera::btnNGOKClick() {
     THeaderPanel* h = pnlTop;
     if (h->edtMin->text().isEmpty() || h->edtMax->text().isEmpty()) {
         ShowMessageBox(kIncompleteText, kIncompleteTitle, MB_OK | MB_ICONWARNING);
@@ -362,8 +332,7 @@ void TfrmKalvera::btnNGOKClick()
     h->cbxINRGoal->setFocus();
 }
 
-void TfrmKalvera::btnNGCloseClick()
-{
+void TfrmKalvera::btnNGCloseClick() {
     THeaderPanel* h = pnlTop;
     h->gbxINRset->hide();
     h->gbxContactInfo->show();

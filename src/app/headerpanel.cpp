@@ -10,16 +10,16 @@
 
 using namespace UiKit;
 
-QStringList THeaderPanel::DesignIndications()
-{
-    return {"A Fib", "A Flutter", "CVA", "DVT", "Hypercoag state", "PE", "TIA", "Valve-tissue",
-            "Valve-Mech", "other"};
+QStringList THeaderPanel::DesignIndications() {
+    return {"A Fib", "A Flutter", "CVA",          "DVT",        "Hypercoag state",
+            "PE",    "TIA",       "Valve-tissue", "Valve-Mech", "other"};
 }
 
-QStringList THeaderPanel::GoalItems() { return {"1.5-2.5", "2.0-3.0", "2.5-3.5", "Other"}; }
+QStringList THeaderPanel::GoalItems() {
+    return {"1.5-2.5", "2.0-3.0", "2.5-3.5", "Other"};
+}
 
-THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent)
-{
+THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     setObjectName("pnlTop");
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(187);

@@ -16,11 +16,9 @@ namespace {
 
 // KALVERA_SCREENSHOT=<file.png>: once the window is up, write its picture and end the run
 // through the normal close path.
-void ScheduleScreenshot(TfrmKalvera& window)
-{
+void ScheduleScreenshot(TfrmKalvera& window) {
     const QString file = qEnvironmentVariable("KALVERA_SCREENSHOT");
-    if (file.isEmpty())
-        return;
+    if (file.isEmpty()) return;
     QTimer::singleShot(1500, &window, [&window, file] {
         window.grab().save(file);
         window.close();
@@ -29,8 +27,7 @@ void ScheduleScreenshot(TfrmKalvera& window)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // 1.
     TKalveraApplication app(argc, argv);
     InstallBrokerUi();
@@ -77,7 +74,6 @@ int main(int argc, char** argv)
         code = QApplication::exec();
     }
     window.reset();
-    if (codes)
-        SetSignonDelegate(nullptr);
+    if (codes) SetSignonDelegate(nullptr);
     return code;
 }

@@ -2,8 +2,7 @@
 
 #include "uikit.h"
 
-QStringList NewPatientInstructionLines()
-{
+QStringList NewPatientInstructionLines() {
     return {
         QString(),
         "Items in Yellow & tagged with an asterisk (*) on each tab should be addressed.",
@@ -24,13 +23,12 @@ QStringList NewPatientInstructionLines()
     };
 }
 
-TNewPatientPanel::TNewPatientPanel(QWidget* parent) : QFrame(parent)
-{
+TNewPatientPanel::TNewPatientPanel(QWidget* parent) : QFrame(parent) {
     setObjectName("pnlNewPt");
     setFrameShape(QFrame::StyledPanel);
     setGeometry(4, 4, 590, 330);
-    lblNewPtHead = UiKit::Label(this, "lblNewPtHead", "New Patient Entry Instructions", 8, 6,
-                                400, 18);
+    lblNewPtHead =
+        UiKit::Label(this, "lblNewPtHead", "New Patient Entry Instructions", 8, 6, 400, 18);
     QFont bold = lblNewPtHead->font();
     bold.setBold(true);
     lblNewPtHead->setFont(bold);

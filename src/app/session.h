@@ -28,8 +28,7 @@ struct TSessionValues {
 
     // The values at the start of a run.
     void Clear() { *this = TSessionValues(); }
-    void SetInitialValues()
-    {
+    void SetInitialValues() {
         SaveMode = QStringLiteral("SAVE");
         EncounterKind = QStringLiteral("A");
         MessagePermission = QStringLiteral("0");

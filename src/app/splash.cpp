@@ -15,10 +15,11 @@ namespace {
 QPointer<TfrmSplashKalvera> g_splash;
 }
 
-QString ProgramFileName() { return QCoreApplication::applicationFilePath(); }
+QString ProgramFileName() {
+    return QCoreApplication::applicationFilePath();
+}
 
-QPixmap KalveraLogo(int size)
-{
+QPixmap KalveraLogo(int size) {
     QPixmap pm(size, size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -40,8 +41,7 @@ QPixmap KalveraLogo(int size)
 }
 
 TfrmSplashKalvera::TfrmSplashKalvera(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
-{
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint) {
     setObjectName("frmSplashKalvera");
     setFixedSize(386, 412);
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -61,9 +61,8 @@ TfrmSplashKalvera::TfrmSplashKalvera(QWidget* parent)
     lblTitle->setAccessibleName(lblTitle->text() + " version " + version);
     lblVersion = UiKit::Label(this, "lblVersion", "version " + version, 10, 188, 366, 18);
     lblVersion->setAlignment(Qt::AlignCenter);
-    lblLegal = UiKit::Label(this, "lblLegal",
-                            FileVersionValue(ProgramFileName(), "LegalCopyright"), 10, 214, 366,
-                            18);
+    lblLegal = UiKit::Label(this, "lblLegal", FileVersionValue(ProgramFileName(), "LegalCopyright"),
+                            10, 214, 366, 18);
     lblLegal->setAlignment(Qt::AlignCenter);
     memAccessibility = UiKit::Memo(this, "memAccessibility", 20, 246, 346, 146);
     memAccessibility->setReadOnly(true);
@@ -73,16 +72,13 @@ TfrmSplashKalvera::TfrmSplashKalvera(QWidget* parent)
         "screen reader is running.");
 }
 
-void TfrmSplashKalvera::showEvent(QShowEvent* event)
-{
+void TfrmSplashKalvera::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     lblTitle->setFocus();
 }
 
-void ShowSplash()
-{
-    if (g_splash)
-        return;
+void ShowSplash() {
+    if (g_splash) return;
     g_splash = new TfrmSplashKalvera;
     if (QScreen* screen = QGuiApplication::primaryScreen())
         g_splash->move(screen->availableGeometry().center() - g_splash->rect().center());
@@ -91,14 +87,14 @@ void ShowSplash()
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void HideSplash()
-{
-    if (!g_splash)
-        return;
+void HideSplash() {
+    if (!g_splash) return;
     TfrmSplashKalvera* splash = g_splash;
     g_splash = nullptr;
     splash->hide();
     delete splash;
 }
 
-TfrmSplashKalvera* SplashWindow() { return g_splash; }
+TfrmSplashKalvera* SplashWindow() {
+    return g_splash;
+}

@@ -4,8 +4,7 @@
 
 using namespace UiKit;
 
-TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent)
-{
+TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsComplications");
 
     Label(this, "lblComplications", "Complications", 8, 2, 200);

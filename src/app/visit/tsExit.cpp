@@ -4,12 +4,11 @@
 
 using namespace UiKit;
 
-TExitPage::TExitPage(QWidget* parent) : QWidget(parent)
-{
+TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsExit");
 
-    gbxReturnForINR = Group(this, "gbxReturnForINR", "Return for INR Draw", 4, 4,
-                            kReturnGroupNarrowWidth, 106);
+    gbxReturnForINR =
+        Group(this, "gbxReturnForINR", "Return for INR Draw", 4, 4, kReturnGroupNarrowWidth, 106);
     dtpNextApp = DatePicker(gbxReturnForINR, "dtpNextApp", 8, 20, 110);
     dtpAppTime = TimePicker(gbxReturnForINR, "dtpAppTime", 124, 20, 70);
     dtpAppTime->hide();

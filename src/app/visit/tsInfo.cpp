@@ -8,8 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent)
-{
+TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsInfo");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -22,10 +21,10 @@ TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent)
     tsComplications = new TComplicationsPage;
     tsHidden = new QWidget;
     tsHidden->setObjectName("tsHidden");
-    lblEntryComplete = UiKit::Label(
-        tsHidden, "lblEntryComplete",
-        "Flow Sheet Entry Complete!\nProceed to the Exit tab to finish the visit.", 20, 20, 500,
-        40);
+    lblEntryComplete =
+        UiKit::Label(tsHidden, "lblEntryComplete",
+                     "Flow Sheet Entry Complete!\nProceed to the Exit tab to finish the visit.", 20,
+                     20, 500, 40);
 
     pcInfo->addTab(tsOLD, "Enter Outside Lab Data");
     pcInfo->addTab(tsNewFSEntry, "New Flow Sheet Entry");
@@ -35,4 +34,6 @@ TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent)
     pcInfo->setCurrentWidget(tsNewFSEntry);
 }
 
-void TEnterInformationPage::ShowPage(QWidget* page) { pcInfo->setCurrentWidget(page); }
+void TEnterInformationPage::ShowPage(QWidget* page) {
+    pcInfo->setCurrentWidget(page);
+}

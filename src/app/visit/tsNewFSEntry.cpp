@@ -7,8 +7,7 @@
 
 using namespace UiKit;
 
-TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent)
-{
+TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsNewFSEntry");
 
     gbxDailyDosing = Group(this, "gbxDailyDosing", "Current Daily Dosing", 4, 2, 330, 170);
@@ -21,12 +20,10 @@ TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent)
     Label(gbxDailyDosing, "lblMgs", "mg", 6, 86, 44);
     for (int d = 0; d < 7; ++d) {
         const int x = 50 + d * 34;
-        Label(gbxDailyDosing, QByteArray("lblDay").append(days[d]).constData(), days[d], x, 36,
-              32);
-        *tablets[d] = Edit(gbxDailyDosing, QByteArray("edtCT").append(days[d]).constData(), x,
-                           55, 32);
-        *mg[d] = Edit(gbxDailyDosing, QByteArray("edtCM").append(days[d]).constData(), x, 83,
-                      32);
+        Label(gbxDailyDosing, QByteArray("lblDay").append(days[d]).constData(), days[d], x, 36, 32);
+        *tablets[d] =
+            Edit(gbxDailyDosing, QByteArray("edtCT").append(days[d]).constData(), x, 55, 32);
+        *mg[d] = Edit(gbxDailyDosing, QByteArray("edtCM").append(days[d]).constData(), x, 83, 32);
         (*tablets[d])->setEnabled(false);
         (*mg[d])->setEnabled(false);
     }
@@ -63,12 +60,10 @@ TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent)
     btnNEntry = Button(pnlNComm, "btnNEntry", "&Update", 177, 298, 75);
 }
 
-QList<QLineEdit*> TNewEntryPage::TabletFields() const
-{
+QList<QLineEdit*> TNewEntryPage::TabletFields() const {
     return {edtCTSun, edtCTMon, edtCTTue, edtCTWed, edtCTThu, edtCTFri, edtCTSat};
 }
 
-QList<QLineEdit*> TNewEntryPage::MgFields() const
-{
+QList<QLineEdit*> TNewEntryPage::MgFields() const {
     return {edtCMSun, edtCMMon, edtCMTue, edtCMWed, edtCMThu, edtCMFri, edtCMSat};
 }

@@ -4,8 +4,7 @@
 
 using namespace UiKit;
 
-TOutsideLabPage::TOutsideLabPage(QWidget* parent) : QWidget(parent)
-{
+TOutsideLabPage::TOutsideLabPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsOLD");
 
     gbxINREnter = Group(this, "gbxINREnter", "Outside Lab", 8, 4, 420, 240);

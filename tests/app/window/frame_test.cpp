@@ -1,15 +1,15 @@
 // The main window's frame without a server: pages, menus, help, groups and the small windows.
 
 #include "about.h"
-#include "messagebox.h"
-#include "record/tsDem.h"
-#include "record/tsFlow.h"
 #include "editmenu.h"
 #include "fKalvera.h"
 #include "headerpanel.h"
 #include "helpopener.h"
+#include "messagebox.h"
 #include "newpatientpanel.h"
 #include "qvcombobox.h"
+#include "record/tsDem.h"
+#include "record/tsFlow.h"
 #include "splash.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
@@ -21,11 +21,11 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QMenuBar>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -34,8 +34,7 @@
 
 namespace {
 
-std::unique_ptr<TfrmKalvera> Frame()
-{
+std::unique_ptr<TfrmKalvera> Frame() {
     TfrmKalvera::Options options;
     options.RunStartup = false;
     return std::make_unique<TfrmKalvera>(options);
@@ -43,16 +42,15 @@ std::unique_ptr<TfrmKalvera> Frame()
 
 } // namespace
 
-TEST(FrameTest, PagesCaptionsAndHelpContexts)
-{
+TEST(FrameTest, PagesCaptionsAndHelpContexts) {
     auto w = Frame();
     EXPECT_EQ(w->objectName(), "frmKalvera");
     EXPECT_EQ(w->windowTitle(), "Kalvera");
     EXPECT_EQ(w->centralWidget()->size(), QSize(609, 593));
     const QList<std::tuple<QString, QString, int>> pages = {
-        {"tsDem", "Demographics", 1000},     {"tsUp", "Pt Preferences", 1100},
-        {"tsFlow", "Flowsheet", 1200},       {"tsInfo", "Enter Information", 1300},
-        {"tsExit", "Exit", 1400},            {"tsSTAT", "Utilities", 1500}};
+        {"tsDem", "Demographics", 1000}, {"tsUp", "Pt Preferences", 1100},
+        {"tsFlow", "Flowsheet", 1200},   {"tsInfo", "Enter Information", 1300},
+        {"tsExit", "Exit", 1400},        {"tsSTAT", "Utilities", 1500}};
     ASSERT_EQ(w->pcMain->count(), pages.size());
     for (int i = 0; i < pages.size(); ++i) {
         const auto& [name, caption, context] = pages[i];
@@ -69,8 +67,7 @@ TEST(FrameTest, PagesCaptionsAndHelpContexts)
     EXPECT_EQ(inner->currentWidget()->objectName(), "tsNewFSEntry");
 }
 
-TEST(FrameTest, F1OpensTheContextOfTheShownPage)
-{
+TEST(FrameTest, F1OpensTheContextOfTheShownPage) {
     auto w = Frame();
     QList<QUrl> opened;
     SetHelpOpener([&](const QUrl& url) {
@@ -92,8 +89,7 @@ TEST(FrameTest, F1OpensTheContextOfTheShownPage)
     EXPECT_TRUE(opened[2].toLocalFile().endsWith("Dezazuza_rivi_rede/index.html"));
 }
 
-TEST(FrameTest, HelpPagesShipForEveryContext)
-{
+TEST(FrameTest, HelpPagesShipForEveryContext) {
     SetHelpFolder(KALVERA_HELP_DIR);
     for (int context : {1, 2, 4, 1000, 1100, 1200, 1300, 1310, 1320, 1330, 1400, 1500}) {
         SCOPED_TRACE(context);
@@ -103,8 +99,7 @@ TEST(FrameTest, HelpPagesShipForEveryContext)
     SetHelpFolder({});
 }
 
-TEST(FrameTest, MenusCarryTheirCaptions)
-{
+TEST(FrameTest, MenusCarryTheirCaptions) {
     auto w = Frame();
     QStringList top;
     for (QAction* a : w->menuBar()->actions())
@@ -123,8 +118,7 @@ TEST(FrameTest, MenusCarryTheirCaptions)
     EXPECT_FALSE(w->mnuHelpBroker->isEnabled());
 }
 
-TEST(FrameTest, ExitTabForANewPatientKeepsTheFocus)
-{
+TEST(FrameTest, ExitTabForANewPatientKeepsTheFocus) {
     auto w = Frame();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -141,8 +135,7 @@ TEST(FrameTest, ExitTabForANewPatientKeepsTheFocus)
 
 // The edit menu follows the focused control: its read-only setting, its selection and the
 // clipboard.
-TEST(FrameTest, EditMenuRules)
-{
+TEST(FrameTest, EditMenuRules) {
     auto w = Frame();
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
@@ -159,7 +152,8 @@ TEST(FrameTest, EditMenuRules)
         bool cut, copy, paste;
     };
     const QList<Case> cases = {
-        {"read-only memo, nothing selected", static_cast<QWidget*>(memo), false, false, false, false},
+        {"read-only memo, nothing selected", static_cast<QWidget*>(memo), false, false, false,
+         false},
         {"read-only memo, text selected", memo, true, true, true, false},
         {"edit, nothing selected", edit, false, false, false, true},
         {"edit, text selected", edit, true, true, true, true},
@@ -171,8 +165,7 @@ TEST(FrameTest, EditMenuRules)
         if (auto* m = qobject_cast<QPlainTextEdit*>(c.focus)) {
             QTextCursor cur = m->textCursor();
             cur.movePosition(QTextCursor::Start);
-            if (c.select)
-                cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+            if (c.select) cur.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
             m->setTextCursor(cur);
         } else if (auto* e = qobject_cast<QLineEdit*>(c.focus)) {
             if (c.select)
@@ -192,8 +185,7 @@ TEST(FrameTest, EditMenuRules)
     EXPECT_TRUE(EditMenuState(edit, true).Undo);
 }
 
-TEST(FrameTest, NewPatientInstructions)
-{
+TEST(FrameTest, NewPatientInstructions) {
     const QStringList lines = NewPatientInstructionLines();
     ASSERT_EQ(lines.size(), 16);
     for (int empty : {0, 2, 5, 9, 13})
@@ -224,8 +216,7 @@ TEST(FrameTest, NewPatientInstructions)
     EXPECT_FALSE(hct->isHidden());
 }
 
-TEST(FrameTest, DosingTabOrderAndChildControls)
-{
+TEST(FrameTest, DosingTabOrderAndChildControls) {
     auto w = Frame();
     TNewEntryPage* p = w->tsInfo->tsNewFSEntry;
     const QList<QWidget*> order = w->DosingTabOrder();
@@ -255,8 +246,7 @@ TEST(FrameTest, DosingTabOrderAndChildControls)
     EXPECT_TRUE(w->tsExit->edtICD9->isEnabled());
 }
 
-TEST(FrameTest, SplashAndAbout)
-{
+TEST(FrameTest, SplashAndAbout) {
     ShowSplash();
     ASSERT_NE(SplashWindow(), nullptr);
     EXPECT_EQ(SplashWindow()->size(), QSize(386, 412));
@@ -275,15 +265,13 @@ TEST(FrameTest, SplashAndAbout)
     EXPECT_EQ(about.memLegalCopyright->textCursor().position(), 0);
 }
 
-TEST(FrameTest, PatientNumberFromTheCommandLine)
-{
+TEST(FrameTest, PatientNumberFromTheCommandLine) {
     EXPECT_EQ(TfrmKalvera::PatientFromArguments({"S=host", "d=12", "P=9200", "D=345"}), "345");
     EXPECT_EQ(TfrmKalvera::PatientFromArguments({"S=host"}), "");
     EXPECT_EQ(TfrmKalvera::PatientFromArguments({"D=", "DX=5"}), "");
 }
 
-TEST(FrameTest, OtherGoalPanelAndIncompleteFields)
-{
+TEST(FrameTest, OtherGoalPanelAndIncompleteFields) {
     auto w = Frame();
     ScriptedMessageBox boxes;
     THeaderPanel* h = w->pnlTop;
@@ -313,8 +301,7 @@ TEST(FrameTest, OtherGoalPanelAndIncompleteFields)
     EXPECT_FALSE(h->gbxContactInfo->isHidden());
 }
 
-TEST(FrameTest, SecondTimeOutCloseHalts)
-{
+TEST(FrameTest, SecondTimeOutCloseHalts) {
     auto w = Frame();
     int halts = 0;
     TfrmKalvera::SetHaltHook([&] { ++halts; });
@@ -330,8 +317,7 @@ TEST(FrameTest, SecondTimeOutCloseHalts)
     TfrmKalvera::SetTerminateHook({});
 }
 
-TEST(FrameTest, ClinicRequiredBeforeAnotherTab)
-{
+TEST(FrameTest, ClinicRequiredBeforeAnotherTab) {
     auto w = Frame();
     ScriptedMessageBox boxes;
     w->pcMain->setCurrentWidget(w->tsFlow); // as a click on the tab
@@ -347,8 +333,7 @@ TEST(FrameTest, ClinicRequiredBeforeAnotherTab)
     EXPECT_EQ(w->pcMain->currentWidget(), w->tsFlow);
 }
 
-TEST(FrameTest, NewIndicationPanel)
-{
+TEST(FrameTest, NewIndicationPanel) {
     auto w = Frame();
     ScriptedMessageBox boxes;
     THeaderPanel* h = w->pnlTop;

@@ -14,9 +14,9 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QGroupBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -30,13 +30,11 @@ using testsupport::SimServer;
 namespace {
 
 // Runs the event loop until `done` holds or the time is up.
-template <typename F> bool WaitFor(F done, int ms = 30000)
-{
+template <typename F> bool WaitFor(F done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
+        if (t.elapsed() > ms) return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     return true;
@@ -44,15 +42,13 @@ template <typename F> bool WaitFor(F done, int ms = 30000)
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.ok()) << server.error().toStdString();
         SetSignonDelegate(&signon);
         TfrmKalvera::SetTerminateHook([] {});
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         RemoveIdleTimer();
         ResetBroker();
@@ -62,8 +58,7 @@ protected:
         TfrmTimeout::SetCreatedHook({});
     }
 
-    void Start(const QStringList& extra = {})
-    {
+    void Start(const QStringList& extra = {}) {
         TfrmKalvera::Options options;
         options.Arguments = QStringList{"S=127.0.0.1", "P=" + QString::number(server.port())}
                             << extra;
@@ -71,17 +66,14 @@ protected:
     }
 
     // The patient calls of the run, in order (sign-on and broker calls left out).
-    QStringList PatientCalls() const
-    {
+    QStringList PatientCalls() const {
         QStringList names;
         for (const JournalEntry& e : server.journal())
-            if (e.procedure.startsWith("QV") || e.procedure.startsWith("DXN"))
-                names << e.procedure;
+            if (e.procedure.startsWith("QV") || e.procedure.startsWith("DXN")) names << e.procedure;
         return names;
     }
 
-    QStringList Captions() const
-    {
+    QStringList Captions() const {
         QStringList c;
         for (const auto& s : boxes.shown)
             c << s.caption;
@@ -95,15 +87,14 @@ protected:
 };
 
 const QStringList kEstablishedOrder = {
-    "QVZT PATIENT",   "QVZT1 PTCHECK",  "QVWU HASKEY",     "QVZT PROVIDER", "QVZTSET GETCLINS",
-    "QVZTSET GET",    "QVZTSET INDICS", "QVZT HCT",        "QVZT INR",      "QVZT3 PTADR",
-    "QVZT3 PTFONE",   "QVZT1 ACDATA",   "QVZT1 LOCK",      "QVZT1 FLOWTT",  "QVZT1 OUTINR",
-    "QVZT1 PCGOAL",   "QVZT2 SHOWRATE"};
+    "QVZT PATIENT", "QVZT1 PTCHECK",  "QVWU HASKEY", "QVZT PROVIDER", "QVZTSET GETCLINS",
+    "QVZTSET GET",  "QVZTSET INDICS", "QVZT HCT",    "QVZT INR",      "QVZT3 PTADR",
+    "QVZT3 PTFONE", "QVZT1 ACDATA",   "QVZT1 LOCK",  "QVZT1 FLOWTT",  "QVZT1 OUTINR",
+    "QVZT1 PCGOAL", "QVZT2 SHOWRATE"};
 
 } // namespace
 
-TEST_F(StartupTest, NormalStartCompletesAndClosingUnlocks)
-{
+TEST_F(StartupTest, NormalStartCompletesAndClosingUnlocks) {
     Start();
     ASSERT_FALSE(window->Terminated());
     EXPECT_EQ(window->Session.StartupStage, 99);
@@ -126,8 +117,7 @@ TEST_F(StartupTest, NormalStartCompletesAndClosingUnlocks)
 
 // Every start-up that ends the program, with its message; none of them takes or releases the
 // lock and none makes a patient call after the deciding one.
-TEST_F(StartupTest, RunsThatEndDuringStartup)
-{
+TEST_F(StartupTest, RunsThatEndDuringStartup) {
     struct Case {
         const char* name;
         QStringList args;
@@ -138,16 +128,28 @@ TEST_F(StartupTest, RunsThatEndDuringStartup)
         QString lastCall;
     };
     const QList<Case> cases = {
-        {"no patient", {"D=999"}, {}, IDOK,
+        {"no patient",
+         {"D=999"},
+         {},
+         IDOK,
          "No patient selected in your name.\r\nPlease sign into Mendex and then activate this "
          "tool.",
-         "No Patient Selected", "QVZT PATIENT"},
-        {"new patient declined", {"D=101"}, {}, IDNO,
+         "No Patient Selected",
+         "QVZT PATIENT"},
+        {"new patient declined",
+         {"D=101"},
+         {},
+         IDNO,
          "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?",
-         "New Anticoagulation Patient", "QVZT1 PTCHECK"},
-        {"package not configured", {}, {"package.configured=0"}, IDOK,
+         "New Anticoagulation Patient",
+         "QVZT1 PTCHECK"},
+        {"package not configured",
+         {},
+         {"package.configured=0"},
+         IDOK,
          "Kalvera parameters must be set\r\nbefore patient data can be added",
-         "Configuration Required", "QVZT1 PTCHECK"},
+         "Configuration Required",
+         "QVZT1 PTCHECK"},
         {"held by another user", {"D=104"}, {}, IDOK, {}, "Chart Unavailable", "QVZT1 ACDATA"},
     };
     for (const Case& c : cases) {
@@ -181,8 +183,7 @@ TEST_F(StartupTest, RunsThatEndDuringStartup)
     }
 }
 
-TEST_F(StartupTest, HeldRecordNamesTheHolder)
-{
+TEST_F(StartupTest, HeldRecordNamesTheHolder) {
     Start({"D=104"});
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_TRUE(boxes.shown[0].text.startsWith("Chart for "));
@@ -191,8 +192,7 @@ TEST_F(StartupTest, HeldRecordNamesTheHolder)
     EXPECT_EQ(boxes.shown[0].flags & MB_ICONSTOP, MB_ICONSTOP);
 }
 
-TEST_F(StartupTest, NoClinicParametersOpensWithTheHeaderOnly)
-{
+TEST_F(StartupTest, NoClinicParametersOpensWithTheHeaderOnly) {
     server.stop();
     ASSERT_EQ(server.admin({"--set", "clinics.configured=0"}), 0);
     ASSERT_TRUE(server.start());
@@ -213,8 +213,7 @@ TEST_F(StartupTest, NoClinicParametersOpensWithTheHeaderOnly)
 
 // Broker errors while loading INRs are reported and start-up goes on; a server-side error is
 // shown by the call layer and the call gives no lines.
-TEST_F(StartupTest, ErrorsWhileLoadingInrs)
-{
+TEST_F(StartupTest, ErrorsWhileLoadingInrs) {
     struct Case {
         const char* fault;
         QString caption;
@@ -245,8 +244,7 @@ TEST_F(StartupTest, ErrorsWhileLoadingInrs)
     }
 }
 
-TEST_F(StartupTest, NewPatientIsNeverLocked)
-{
+TEST_F(StartupTest, NewPatientIsNeverLocked) {
     Start({"D=101"});
     ASSERT_FALSE(window->Terminated());
     EXPECT_TRUE(window->Session.NewPatient);
@@ -259,14 +257,12 @@ TEST_F(StartupTest, NewPatientIsNeverLocked)
     EXPECT_FALSE(calls.contains("QVZT1 FLOWTT"));
 }
 
-TEST_F(StartupTest, IdleBeforeTheRecordEndsTheRunWithoutTheCountdown)
-{
+TEST_F(StartupTest, IdleBeforeTheRecordEndsTheRunWithoutTheCountdown) {
     int dialogs = 0;
     TfrmTimeout::SetCreatedHook([&](TfrmTimeout&) { ++dialogs; });
     // The idle interval runs out while the new-patient question is open.
     boxes.onShow = [&](const ScriptedMessageBox::Shown& shown) {
-        if (shown.caption != "New Anticoagulation Patient")
-            return;
+        if (shown.caption != "New Anticoagulation Patient") return;
         SetIdleInterval(20);
         WaitFor([&] { return TfrmKalvera::Instance()->Terminated(); });
     };
@@ -277,8 +273,7 @@ TEST_F(StartupTest, IdleBeforeTheRecordEndsTheRunWithoutTheCountdown)
     EXPECT_EQ(PatientCalls().last(), "QVZT1 PTCHECK");
 }
 
-TEST_F(StartupTest, IdleAfterStartupShowsTheCountdownAndContinues)
-{
+TEST_F(StartupTest, IdleAfterStartupShowsTheCountdownAndContinues) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     int dialogs = 0;
@@ -293,8 +288,7 @@ TEST_F(StartupTest, IdleAfterStartupShowsTheCountdownAndContinues)
     EXPECT_FALSE(PatientCalls().contains("QVZT1 UNLOCK"));
 }
 
-TEST_F(StartupTest, IdleTimeOutAfterStartupClosesThroughTheClosePath)
-{
+TEST_F(StartupTest, IdleTimeOutAfterStartupClosesThroughTheClosePath) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     TfrmTimeout::SetTiming(1, 1);
@@ -305,16 +299,14 @@ TEST_F(StartupTest, IdleTimeOutAfterStartupClosesThroughTheClosePath)
     EXPECT_EQ(PatientCalls().last(), "QVZT1 UNLOCK");
 }
 
-TEST_F(StartupTest, ChoosingAnotherClinicReloadsItsParameters)
-{
+TEST_F(StartupTest, ChoosingAnotherClinicReloadsItsParameters) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     TQVComboBox* site = window->pnlTop->cbxSite;
     const int before = server.journal().size();
     int north = -1;
     for (int i = 0; i < site->Items().Count(); ++i)
-        if (site->Items().Record(i).startsWith("WARFARIN CLINIC NORTH^"))
-            north = i;
+        if (site->Items().Record(i).startsWith("WARFARIN CLINIC NORTH^")) north = i;
     ASSERT_GE(north, 0);
     site->SelectIndex(north);
     emit site->OnChange();
@@ -339,8 +331,7 @@ TEST_F(StartupTest, ChoosingAnotherClinicReloadsItsParameters)
 
 // A broker error in a step without its own handling reaches the error window; the remaining
 // steps are skipped and the window opens with what was loaded.
-TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands)
-{
+TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands) {
     server.addFault("QVZT3 PTADR:seg1:address lookup failed:1");
     Start();
     ASSERT_FALSE(window->Terminated());
@@ -354,8 +345,7 @@ TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands)
 }
 
 // "&Last Broker Call" only for holders of the programmer key.
-TEST_F(StartupTest, ProgrammerKeyShowsTheCallHistoryItem)
-{
+TEST_F(StartupTest, ProgrammerKeyShowsTheCallHistoryItem) {
     struct Case {
         const char* access;
         const char* verify;
