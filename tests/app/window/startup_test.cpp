@@ -364,3 +364,15 @@ TEST_F(StartupTest, ProgrammerKeyShowsTheCallHistoryItem) {
         window->close();
     }
 }
+
+TEST_F(StartupTest, FailedSignOnEndsTheRunWithTheBrokerError) {
+    signon.VerifyCode = "WRONG1";
+    Start();
+    EXPECT_TRUE(window->Terminated());
+    ASSERT_EQ(boxes.shown.size(), 1) << Captions().join(", ").toStdString();
+    EXPECT_EQ(boxes.shown[0].caption, "Error");
+    EXPECT_EQ(boxes.shown[0].text, EnsureBroker().BrokerErrorText);
+    EXPECT_FALSE(boxes.shown[0].text.isEmpty());
+    EXPECT_EQ(window->Session.StartupStage, 30);
+    EXPECT_TRUE(PatientCalls().isEmpty());
+}
