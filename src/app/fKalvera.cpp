@@ -30,11 +30,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -70,6 +72,7 @@ TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
     BuildFrame();
     BuildMenus();
     ConnectSiteHandlers();
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmKalvera::FocusWindowChanged);
     if (options.RunStartup) FormCreate();
 }
 
@@ -380,7 +383,24 @@ void TfrmKalvera::closeEvent(QCloseEvent* event) {
 
 void TfrmKalvera::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow()) return;
+    // Coming back from a message box is not an activation of the window (the system's message
+    // boxes are not windows of the program); the first activation always counts.
+    const bool fromMessageBox = m_fromMessageBox;
+    m_fromMessageBox = false;
+    if (fromMessageBox && m_activated) return;
+    m_activated = true;
+    FormActivate();
+}
+
+void TfrmKalvera::FocusWindowChanged(QWindow* window) {
+    if (!window) return;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->windowHandle() == window) {
+            if (qobject_cast<QMessageBox*>(top)) m_fromMessageBox = true;
+            return;
+        }
+    }
 }
 
 void TfrmKalvera::ReturnToNormalStacking() {

@@ -11,6 +11,7 @@
 class QAction;
 class QMenu;
 class QTabWidget;
+class QWindow;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -174,6 +175,9 @@ private:
     void StartupSequence();
     void ShowTab(QWidget* page, bool focus);
     void FocusChanged(QWidget* old, QWidget* now);
+    void FocusWindowChanged(QWindow* window);
+    bool m_fromMessageBox = false;
+    bool m_activated = false;
     bool m_programmaticTab = false;
     QWidget* m_editTarget = nullptr;
 
