@@ -16,7 +16,7 @@ namespace {
 
 QFrame* Explanation(QWidget* parent, const char* name, const QString& text)
 {
-    auto* panel = Named(new QFrame(parent), name, 356, 4, 240, 92);
+    auto* panel = Named(new QFrame(parent), name, 250, 4, 350, 92);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
     QPalette p = panel->palette();
@@ -24,7 +24,7 @@ QFrame* Explanation(QWidget* parent, const char* name, const QString& text)
     panel->setPalette(p);
     auto* label = new QLabel(text, panel);
     label->setWordWrap(true);
-    label->setGeometry(4, 2, 232, 88);
+    label->setGeometry(4, 2, 342, 88);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     panel->hide();
     return panel;
@@ -37,6 +37,9 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const char* name)
     memo->setReadOnly(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The two result panels share the box's height evenly, whatever the memos hold.
+    memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    memo->setMinimumHeight(48);
     return memo;
 }
 
@@ -68,7 +71,7 @@ TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent)
     lblLTFDays = Label(this, "lblLTFDays", "days", 156, 68, 30);
     btnLost = Button(this, "btnLost", "&Lost", 192, 63, 50);
 
-    sbxXPC = Named(new QScrollArea(this), "sbxXPC", 4, 100, 346, 248);
+    sbxXPC = Named(new QScrollArea(this), "sbxXPC", 4, 100, 232, 252);
     sbxXPC->setWidgetResizable(true);
     auto* inner = new QWidget();
     auto* column = new QVBoxLayout(inner);
@@ -87,6 +90,7 @@ TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent)
     lblXPC->setFont(bold);
     lblPtsNotAtGoal = new QLabel("Patients not at goal at last visit (or no last INR):", pnlPC);
     lblPtsNotAtGoal->setObjectName("lblPtsNotAtGoal");
+    lblPtsNotAtGoal->setWordWrap(true);
     memXPC = ResultMemo(pnlPC, "memXPC");
     pc->addWidget(lblXPC);
     pc->addWidget(lblPtsNotAtGoal);
@@ -101,6 +105,7 @@ TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent)
     lblBOX->setObjectName("lblBOX");
     lblBOX->setFocusPolicy(Qt::StrongFocus);
     lblBOX->setFont(bold);
+    lblBOX->setWordWrap(true);
     memTWeek = ResultMemo(pnlTWeek, "memTWeek");
     tw->addWidget(lblBOX);
     tw->addWidget(memTWeek, 1);

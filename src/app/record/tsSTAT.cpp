@@ -10,9 +10,9 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName("tsSTAT");
     Queries = Named(new TClinicQueries(this), "gbxClinicQueries", 0, 0, 605, 356);
-    lblUnlock = Label(this, "lblUnlock", "Unlock Record:", 358, 108, 90);
-    btnUnlock = Button(this, "btnUnlock", "U&nlock", 450, 104, 75);
-    pnlPtLookUp = Named(new TUnlockPanel(this), "pnlPtLookUp", 358, 134, 212, 208);
+    lblUnlock = Label(this, "lblUnlock", "Unlock Record:", 242, 108, 90);
+    btnUnlock = Button(this, "btnUnlock", "U&nlock", 334, 104, 75);
+    pnlPtLookUp = Named(new TUnlockPanel(this), "pnlPtLookUp", 240, 132, 362, 222);
     connect(btnUnlock, &QPushButton::clicked, this, &TUtilitiesPage::btnUnlockClick);
 }
 

@@ -22,7 +22,7 @@ void SetMemoEnabled(QPlainTextEdit* memo, bool enabled)
 QLineEdit* DateField(QWidget* parent, const char* name, int x, int y, int maxLength,
                      const QString& hint)
 {
-    QLineEdit* e = Edit(parent, name, x, y, 90);
+    QLineEdit* e = Edit(parent, name, x, y, 86);
     e->setMaxLength(maxLength);
     e->setToolTip(hint);
     return e;
@@ -36,21 +36,21 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     gbxUpdate = Group(this, "gbxUpdate", "Update Patient Information", 4, 2, 597, 352);
     QWidget* g = gbxUpdate;
 
-    lblStartDate = Label(g, "lblStartDate", "Start Date:", 8, 22, 96);
-    edtSDate = DateField(g, "edtSDate", 106, 19, 8,
+    lblStartDate = Label(g, "lblStartDate", "Start Date:", 8, 22, 106);
+    edtSDate = DateField(g, "edtSDate", 116, 19, 8,
                          "Enter the date of enrollment in the Anticoagulation Clinic");
-    lblDuration = Label(g, "lblDuration", "Duration:", 8, 47, 96);
-    edtDur = DateField(g, "edtDur", 106, 44, 12, "Enter the expected duration of treatment in days");
-    lblOrientationDate = Label(g, "lblOrientationDate", "Orientation Date:", 8, 72, 96);
-    edtODate = DateField(g, "edtODate", 106, 69, 8, "Enter the Orientation date");
-    lblStopDate = Label(g, "lblStopDate", "Stop Date:", 8, 97, 96);
-    edtStop = DateField(g, "edtStop", 106, 94, 8,
+    lblDuration = Label(g, "lblDuration", "Duration:", 8, 47, 106);
+    edtDur = DateField(g, "edtDur", 116, 44, 12, "Enter the expected duration of treatment in days");
+    lblOrientationDate = Label(g, "lblOrientationDate", "Orientation Date:", 8, 72, 106);
+    edtODate = DateField(g, "edtODate", 116, 69, 8, "Enter the Orientation date");
+    lblStopDate = Label(g, "lblStopDate", "Stop Date:", 8, 97, 106);
+    edtStop = DateField(g, "edtStop", 116, 94, 8,
                         "Enter the date of discharge from the Anticoagulation Clinic");
     lblStopDate->setEnabled(false);
     edtStop->setEnabled(false);
     ckbNoStop = Check(g, "ckbNoStop", "Undetermined", 8, 120, 96);
     ckbNoStop->hide();
-    ckbDC = Check(g, "ckbDC", "d/c from clinic", 106, 120, 96);
+    ckbDC = Check(g, "ckbDC", "d/c from clinic", 100, 120, 104);
 
     lblComplexity = Label(g, "lblComplexity", "Level of complexity:", 8, 146, 190);
     auto* complexity = Named(new QWidget(g), "pnlComplexity", 8, 162, 190, 20);
@@ -61,19 +61,19 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     ckbSA = Check(g, "ckbSA", "Signed Agreement", 8, 188, 190);
     ckbAMmeds = Check(g, "ckbAMmeds", "Takes meds in A.M.", 8, 210, 190);
     ckbRestrict = Check(g, "ckbRestrict", "Restrict draw days", 8, 232, 190);
-    pnlRestrict = Named(new QFrame(g), "pnlRestrict", 6, 252, 200, 44);
+    pnlRestrict = Named(new QFrame(g), "pnlRestrict", 6, 250, 200, 48);
     pnlRestrict->setFrameShape(QFrame::StyledPanel);
-    Label(pnlRestrict, "lblNoDraws", "No draws on:", 4, 2, 120);
-    ckbRM = Check(pnlRestrict, "ckbRM", "M", 4, 22, 28);
-    ckbRT = Check(pnlRestrict, "ckbRT", "T", 32, 22, 26);
-    ckbRW = Check(pnlRestrict, "ckbRW", "W", 58, 22, 30);
-    ckbRTh = Check(pnlRestrict, "ckbRTh", "Th", 88, 22, 32);
-    ckbRF = Check(pnlRestrict, "ckbRF", "F", 120, 22, 26);
-    btnROK = Button(pnlRestrict, "btnROK", "&OK", 148, 2, 20, 20);
-    btnRCan = Button(pnlRestrict, "btnRCan", "X", 148, 22, 20, 20);
+    Label(pnlRestrict, "lblNoDraws", "No draws on:", 4, 4, 80);
+    btnROK = Button(pnlRestrict, "btnROK", "&OK", 110, 2, 20, 20);
+    btnRCan = Button(pnlRestrict, "btnRCan", "X", 174, 2, 20, 20);
+    ckbRM = Check(pnlRestrict, "ckbRM", "M", 4, 26, 36);
+    ckbRT = Check(pnlRestrict, "ckbRT", "T", 42, 26, 36);
+    ckbRW = Check(pnlRestrict, "ckbRW", "W", 80, 26, 38);
+    ckbRTh = Check(pnlRestrict, "ckbRTh", "Th", 120, 26, 40);
+    ckbRF = Check(pnlRestrict, "ckbRF", "F", 162, 26, 34);
     pnlRestrict->hide();
 
-    ckbBridging = Check(g, "ckbBridging", "Eligible for LMWH Bridging", 8, 302, 196);
+    ckbBridging = Check(g, "ckbBridging", "Eligible for LMWH Bridging", 8, 304, 196);
     ckbBridging->setToolTip(
         "Patient is eligible for perioperative Low Molecular Weight Heparin Bridging");
     ckbBridgeComments =

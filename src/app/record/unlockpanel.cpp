@@ -1,6 +1,7 @@
 #include "unlockpanel.h"
 
 #include "calllayer.h"
+#include "columns.h"
 #include "messagebox.h"
 #include "pieces.h"
 #include "qvcombobox.h"
@@ -14,15 +15,18 @@ TUnlockPanel::TUnlockPanel(QWidget* parent) : QFrame(parent)
     setObjectName("pnlPtLookUp");
     setFrameShape(QFrame::StyledPanel);
     lblLU = Label(this, "lblLU", "Anticoagulation Clinic Patient List:", 6, 4, 200);
-    lblLast4 = Label(this, "lblLast4", "Last 4 SSN", 136, 22, 64);
-    orbxPTlU = Named(new TQVComboBox(this, TQVComboBox::orcsSimple), "orbxPTlU", 6, 40, 196, 130);
+    orbxPTlU =
+        Named(new TQVComboBox(this, TQVComboBox::orcsSimple), "orbxPTlU", 6, 40, 350, 140);
     orbxPTlU->SetSorted(true);
     orbxPTlU->SetPieces("2,3");
     orbxPTlU->SetTabPositions("5,45");
     orbxPTlU->SetCaption("Choose a Patient whose Kalvera Record is locked.");
     orbxPTlU->SetListItemsOnly(false);
-    btnUnlockRec = Button(this, "btnUnlockRec", "&Unlock", 6, 176, 75);
-    btnCancelUnlock = Button(this, "btnCancelUnlock", "&Cancel", 127, 176, 75);
+    // The heading stands over the second column (tab position 45).
+    const int column = 6 + 4 + 45 * QVColumns::AverageCharWidth(orbxPTlU->ListBox()->fontMetrics());
+    lblLast4 = Label(this, "lblLast4", "Last 4 SSN", std::min(column, 350 - 64), 22, 64);
+    btnUnlockRec = Button(this, "btnUnlockRec", "&Unlock", 6, 188, 75);
+    btnCancelUnlock = Button(this, "btnCancelUnlock", "&Cancel", 281, 188, 75);
     hide();
 
     connect(btnUnlockRec, &QPushButton::clicked, this, &TUnlockPanel::btnUnlockRecClick);

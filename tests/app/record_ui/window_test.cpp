@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLabel>
@@ -494,6 +495,32 @@ TEST_F(RecordWindowTest, UnlockUtilityReleasesALockedRecord)
     const QStringList after = RunOtherClient("ADAMS1", "PROVIDER1", "104");
     EXPECT_TRUE(after.contains("STAGE 99")) << after.join("\n").toStdString();
     EXPECT_TRUE(after.contains("TERMINATED 0"));
+}
+
+} // namespace
+
+namespace {
+
+// Not run by default: saves a picture of each page of the established patient's window into
+// the folder named by RECORD_UI_SHOTS (run with --gtest_also_run_disabled_tests).
+TEST_F(RecordWindowTest, DISABLED_Screenshots)
+{
+    const QString folder = qEnvironmentVariable("RECORD_UI_SHOTS", "/tmp");
+    const QString dfn = qEnvironmentVariable("RECORD_UI_DFN", "100");
+    Start({"D=" + dfn});
+    window->show();
+    QCoreApplication::processEvents();
+    for (int i = 0; i < window->pcMain->count(); ++i) {
+        window->pcMain->setCurrentIndex(i);
+        if (window->pcMain->widget(i) == window->tsSTAT) {
+            window->tsSTAT->Queries->btnLost->click();
+            window->tsSTAT->btnUnlock->click();
+        }
+        for (int k = 0; k < 10; ++k)
+            QCoreApplication::processEvents();
+        window->grab().save(QString("%1/kalvera-%2-%3.png")
+                                .arg(folder, dfn, window->pcMain->widget(i)->objectName()));
+    }
 }
 
 } // namespace
