@@ -41,6 +41,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.filePath("user"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
                        settings.filePath("system"));
