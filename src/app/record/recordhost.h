@@ -10,10 +10,12 @@ struct TRecordHost {
     std::function<QString()> ClinicId;   // ClinicId (its first ";" part is the clinic)
     std::function<QString()> ClinicName; // the site parameter ClinicName
     std::function<QString()> PatientDFN;
+    std::function<bool()> NewPatient;
 
     QString Clinic() const { return ClinicId ? ClinicId().section(';', 0, 0) : QString(); }
     QString Name() const { return ClinicName ? ClinicName() : QString(); }
     QString DFN() const { return PatientDFN ? PatientDFN() : QString(); }
+    bool IsNewPatient() const { return NewPatient && NewPatient(); }
 };
 
 TRecordHost& RecordHost();

@@ -101,6 +101,7 @@ void TRecordLoader::Attach()
     host.ClinicId = [&w] { return w.Session.ClinicId; };
     host.ClinicName = [&w] { return w.Site.ClinicName; };
     host.PatientDFN = [&w] { return w.Session.PatientDFN; };
+    host.NewPatient = [&w] { return w.Session.NewPatient; };
 
     TPreferencesPage::Targets targets;
     targets.lblMSG = w.pnlTop->lblMSG;

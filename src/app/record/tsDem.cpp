@@ -3,6 +3,8 @@
 #include "calllayer.h"
 #include "dates.h"
 #include "inrchartview.h"
+#include "messagebox.h"
+#include "recordlogic.h"
 #include "recordhost.h"
 #include "speech.h"
 #include "statistics.h"
@@ -60,6 +62,8 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent)
     connect(btnSwitch, &QPushButton::clicked, this, &TDemographicsPage::btnSwitchClick);
     connect(btnRemind, &QPushButton::clicked, this, &TDemographicsPage::btnRemindClick);
     connect(btnRemCan, &QPushButton::clicked, this, &TDemographicsPage::btnRemCanClick);
+    connect(btnRemOK, &QPushButton::clicked, this, &TDemographicsPage::btnRemOKClick);
+    connect(btnRemClear, &QPushButton::clicked, this, &TDemographicsPage::btnRemClearClick);
 }
 
 void TDemographicsPage::ShowPercentInGoal(const QString& line)
@@ -96,3 +100,41 @@ void TDemographicsPage::btnRemindClick()
 }
 
 void TDemographicsPage::btnRemCanClick() { pnlRemind->hide(); }
+
+void TDemographicsPage::btnRemOKClick()
+{
+    const QStringList lines = MemoTextLines(memRemind->toPlainText());
+    if (lines.isEmpty()) {
+        ShowMessageBox("Please enter the reminder text", "Reminder Text Needed",
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (dtpRemind->date() <= Dates::Today()) {
+        ShowMessageBox("Reminder date must be in the future", "Future Dates Only",
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    Reminder = ReminderState::Held;
+    pnlRemind->hide();
+    btnRemind->setText("View &Reminder");
+    ShowMessageBox("Reminder Set", "Reminder Complete", MB_OK | MB_ICONINFORMATION);
+    if (RecordHost().IsNewPatient())
+        return;
+    if (ShowMessageBox("Do you want to EXIT the program at this time?", "Exit Now?",
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    CallRemoteValue("QVZT2 REMIND",
+                    {RecordHost().DFN(), Dates::ShortDate(dtpRemind->date()), lines.join('^')});
+    window()->close();
+}
+
+void TDemographicsPage::btnRemClearClick()
+{
+    Reminder = ReminderState::Cleared;
+    memRemind->clear();
+    dtpRemind->setDate(Dates::Today());
+    pnlRemind->hide();
+    btnRemind->setText("Set &Reminder");
+    ShowMessageBox("Reminder will be eliminated upon completion.", "Reminder Cleared",
+                   MB_OK | MB_ICONWARNING);
+}

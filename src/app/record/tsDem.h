@@ -52,4 +52,6 @@ public:
     void btnSwitchClick();
     void btnRemindClick();
     void btnRemCanClick();
+    void btnRemOKClick();
+    void btnRemClearClick();
 };

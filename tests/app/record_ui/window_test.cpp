@@ -15,6 +15,7 @@
 #include "recordloader.h"
 #include "signon.h"
 #include "simserver.h"
+#include "speech.h"
 #include "tsDem.h"
 #include "tsFlow.h"
 #include "tsSTAT.h"
@@ -521,6 +522,77 @@ TEST_F(RecordWindowTest, DISABLED_Screenshots)
         window->grab().save(QString("%1/kalvera-%2-%3.png")
                                 .arg(folder, dfn, window->pcMain->widget(i)->objectName()));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordWindowTest, ReminderSetAndSentOnExit)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TDemographicsPage* dem = window->tsDem;
+    EXPECT_EQ(dem->btnRemind->text(), "Set &Reminder");
+    dem->btnRemind->click();
+    EXPECT_FALSE(dem->pnlRemind->isHidden());
+    EXPECT_EQ(dem->dtpRemind->date(), Dates::Today());
+
+    dem->btnRemOK->click();
+    dem->memRemind->setPlainText("Call about the colonoscopy\nBring the med list");
+    dem->btnRemOK->click();
+    ASSERT_EQ(Captions(), (QStringList{"Reminder Text Needed", "Future Dates Only"}));
+
+    const QDate date = Dates::Today().addDays(7);
+    dem->dtpRemind->setDate(date);
+    boxes.Answer(IDOK);
+    boxes.Answer(IDYES);
+    dem->btnRemOK->click();
+    EXPECT_EQ(Captions().mid(2), (QStringList{"Reminder Complete", "Exit Now?"}));
+    EXPECT_EQ(dem->Reminder, ReminderState::Held);
+    EXPECT_EQ(dem->btnRemind->text(), "View &Reminder");
+    const auto remind = server.calls("QVZT2 REMIND");
+    ASSERT_EQ(remind.size(), 1);
+    EXPECT_EQ(remind[0].Value(0), "100");
+    EXPECT_EQ(remind[0].Value(1), Dates::ShortDate(date));
+    EXPECT_EQ(remind[0].Value(2), "Call about the colonoscopy^Bring the med list");
+    // The window closed through its close path, which releases the record.
+    EXPECT_EQ(server.calls("QVZT1 UNLOCK").size(), 1);
+}
+
+TEST_F(RecordWindowTest, SwitchIsReadAloudWithAScreenReader)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    QStringList said;
+    Speech::SetSpeechSink([&](const QString& s) { said << s; });
+    Speech::OverrideScreenReaderActive(true);
+    window->tsDem->btnSwitch->click();
+    Speech::ResetScreenReaderOverride();
+    Speech::SetSpeechSink({});
+    ASSERT_EQ(said.size(), 3);
+    EXPECT_EQ(said[0], "Percent in Goal (ALL):");
+    EXPECT_EQ(said[1], window->tsDem->lbldenom->text());
+    EXPECT_EQ(said[2], window->tsDem->lblPCgoal->text());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem)
+{
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    window->pcMain->setCurrentWidget(window->tsUp);
+    window->tsUp->ckbMsg->setChecked(false);
+    window->tsUp->ckbSA->setChecked(false);
+    EXPECT_EQ(window->Session.MessagePermission, "2");
+    window->pcMain->setCurrentWidget(window->tsDem);
+    EXPECT_EQ(window->Session.MessagePermission, "1");
+    EXPECT_EQ(window->pnlTop->lblMSG->text(),
+              "Pt has not given permission to leave anticoag messages on answering machine. ");
+    EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement");
 }
 
 } // namespace
