@@ -99,7 +99,7 @@ void TfrmKalvera::BuildFrame() {
             &TfrmKalvera::UpdateNewEntryPanel);
 
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::ApplicationShortcut);
+    help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { OpenHelpContext(CurrentHelpContext()); });
 
     connect(qApp, &QApplication::focusChanged, this, &TfrmKalvera::FocusChanged);

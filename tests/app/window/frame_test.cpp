@@ -76,6 +76,8 @@ TEST(FrameTest, F1OpensTheContextOfTheShownPage) {
     });
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     w->mnuExitTabClick();
     QTest::keyClick(w.get(), Qt::Key_F1);
     w->mnuEnterOutsideLabClick();
