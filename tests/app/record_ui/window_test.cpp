@@ -104,6 +104,23 @@ protected:
         return c;
     }
 
+    // Runs one statement on the training server's database (to shape a record for a test).
+    void EditDatabase(const QString& sql, const QVariantList& values = {}) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "record-edit");
+            db.setDatabaseName(server.dbPath());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (const QVariant& v : values)
+                q.addBindValue(v);
+            ASSERT_TRUE(q.exec()) << sql.toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("record-edit");
+    }
+
     static QString ItemText(QTableWidget* grid, int row, int column)
     {
         const QTableWidgetItem* item = grid->item(row, column);
@@ -593,6 +610,28 @@ TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem)
     EXPECT_EQ(window->pnlTop->lblMSG->text(),
               "Pt has not given permission to leave anticoag messages on answering machine. ");
     EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RecordWindowTest, NewestEntryFromAnOutsideLabOpensItsPage)
+{
+    EditDatabase("UPDATE entries SET location = 'Valley Lab|(555) 555-0300|(555) 555-0301' "
+                 "WHERE id = (SELECT max(id) FROM entries WHERE dfn = '106')");
+    Start({"D=106"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TOutsideLabPage* old = window->tsInfo->tsOLD;
+    EXPECT_EQ(old->edtLoc->text(), "Valley Lab");
+    EXPECT_EQ(old->edtLPhone->text(), "(555) 555-0300");
+    EXPECT_EQ(old->edtLFax->text(), "(555) 555-0301");
+    EXPECT_EQ(window->tsInfo->pcInfo->currentWidget(), old);
+    // The recent outside row is asked for as an outside INR.
+    const auto query = server.calls("QVZT1 OUTINR");
+    ASSERT_EQ(query.size(), 1);
+    EXPECT_NE(query[0].Value(0), "^");
+    EXPECT_EQ(window->Loader().OutsideINRQuery(), query[0].Value(0));
 }
 
 } // namespace
