@@ -1,6 +1,7 @@
 // The record's widgets on their own: the INR chart, the flowsheet grid, the preferences' Apply
 // and the unlock panel without a list.
 
+#include "clinicqueries.h"
 #include "inrchartview.h"
 #include "messagebox.h"
 #include "speech.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -285,6 +287,32 @@ TEST(UnlockPanelTest, UnlockWithoutAListSaysSoAndStaysOpen)
     EXPECT_EQ(boxes.shown[0].text, "There is no locked record to unlock.");
     EXPECT_EQ(boxes.shown[0].caption, "Unlock Record");
     EXPECT_TRUE(panel.isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST(ClinicQueriesTest, ExplanationsFollowTheMouse)
+{
+    TClinicQueries q;
+    auto hover = [](QWidget* label, QEvent::Type type) {
+        QEvent e(type);
+        QCoreApplication::sendEvent(label, &e);
+    };
+    hover(q.lblPercentInGoal, QEvent::Enter);
+    EXPECT_FALSE(q.pnlXPC->isHidden());
+    hover(q.lbl45DayLoad, QEvent::Enter);
+    EXPECT_FALSE(q.pnlCount->isHidden());
+    EXPECT_TRUE(q.pnlXPC->isHidden());
+    hover(q.lblLTFQuery, QEvent::Enter);
+    EXPECT_FALSE(q.pnlLTF->isHidden());
+    EXPECT_TRUE(q.pnlCount->isHidden());
+    hover(q.lblLTFQuery, QEvent::Leave);
+    EXPECT_TRUE(q.pnlLTF->isHidden());
+    EXPECT_EQ(q.edtXDays->text(), "30");
+    EXPECT_EQ(q.edtXDays->maxLength(), 3);
+    EXPECT_EQ(q.edtLTF->maxLength(), 3);
 }
 
 } // namespace
