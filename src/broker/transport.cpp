@@ -20,6 +20,8 @@ namespace {
 constexpr qsizetype kBlockSize = 32767;
 constexpr int kConnectLimitMs = 30000;
 constexpr int kSliceMs = 50;
+// How long the close waits for the answer to its good-bye, whatever the call limit or mode.
+constexpr int kGoodbyeLimitSeconds = 5;
 
 // Exchange timing, process-wide: one exchange runs at a time.
 struct Timing {
@@ -450,6 +452,10 @@ void TKRPWinsock::CloseTransport(int socket) {
     ReplyPending = false;
     if (!IsOpen) return;
     BusyCursor cursor;
+    const int previousLimit = g_timing.limit;
+    const bool previousHooked = g_timing.hooked;
+    g_timing.limit = kGoodbyeLimitSeconds;
+    g_timing.hooked = true;
     try {
         if (socket > 0)
             Exchange(socket, Wire::DisconnectRequest(MessagePrefix != QLatin1String("{KRP}")));
@@ -458,6 +464,8 @@ void TKRPWinsock::CloseTransport(int socket) {
     }
     if (socket > 0) SocketTable::Close(socket);
     g_timing.active = false;
+    g_timing.limit = previousLimit;
+    g_timing.hooked = previousHooked;
     ReplyPending = false;
     IsOpen = false;
 }

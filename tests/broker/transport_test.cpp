@@ -6,6 +6,8 @@
 
 #include <QHostInfo>
 #include <QTcpSocket>
+#include <atomic>
+#include <poll.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +199,33 @@ TEST_F(Transport, ServerClosesDuringReply) {
     EXPECT_EQ(e.Code, 10054);
     t.CloseTransport(socket); // never raises, even on a dead connection
     EXPECT_FALSE(t.IsOpen);
+}
+
+// A server that never answers the good-bye must not hold the close for the call limit (nor
+// without end in debug mode).
+TEST_F(Transport, UnansweredGoodbyeDoesNotHoldTheClose) {
+    for (bool debug : {false, true}) {
+        SCOPED_TRACE(debug ? "debug" : "timed");
+        std::atomic<bool> closedByClient{false};
+        ScriptServer server([&](ScriptServer& s) {
+            const int fd = s.Accept();
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply("accept"));
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply("done"));
+            s.ReadRequest(fd); // the good-bye, left unanswered
+            pollfd p{fd, POLLIN, 0};
+            char c;
+            closedByClient = ::poll(&p, 1, 90000) > 0 && ::recv(fd, &c, 1, 0) <= 0;
+        });
+        const int socket = Open(server, debug);
+        EXPECT_EQ(Call(socket, QStringLiteral("X"), 300), "done");
+        t.CloseTransport(socket);
+        EXPECT_FALSE(t.IsOpen);
+        server.Join();
+        EXPECT_TRUE(closedByClient);
+        EXPECT_EQ(server.Requests().value(2), Wire::DisconnectRequest(true));
+    }
 }
 
 TEST_F(Transport, RefusedConnect) {
