@@ -14,8 +14,7 @@ using namespace UiKit;
 
 namespace {
 
-QFrame* Explanation(QWidget* parent, const char* name, const QString& text)
-{
+QFrame* Explanation(QWidget* parent, const char* name, const QString& text) {
     auto* panel = Named(new QFrame(parent), name, 250, 4, 350, 92);
     panel->setFrameShape(QFrame::Box);
     panel->setAutoFillBackground(true);
@@ -30,8 +29,7 @@ QFrame* Explanation(QWidget* parent, const char* name, const QString& text)
     return panel;
 }
 
-QPlainTextEdit* ResultMemo(QWidget* parent, const char* name)
-{
+QPlainTextEdit* ResultMemo(QWidget* parent, const char* name) {
     auto* memo = new QPlainTextEdit(parent);
     memo->setObjectName(QString::fromLatin1(name));
     memo->setReadOnly(true);
@@ -43,16 +41,14 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const char* name)
     return memo;
 }
 
-void SetLines(QPlainTextEdit* memo, const QStringList& lines)
-{
+void SetLines(QPlainTextEdit* memo, const QStringList& lines) {
     memo->setPlainText(lines.join('\n'));
     memo->moveCursor(QTextCursor::Start);
 }
 
 } // namespace
 
-TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent)
-{
+TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent) {
     setObjectName("gbxClinicQueries");
     lblPercentInGoal = Label(this, "lblPercentInGoal", "Percent in Goal last", 4, 8, 112);
     edtXDays = Edit(this, "edtXDays", 118, 5, 34);
@@ -138,8 +134,7 @@ TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent)
     connect(btnLost, &QPushButton::clicked, this, &TClinicQueries::btnLostClick);
 }
 
-bool TClinicQueries::eventFilter(QObject* watched, QEvent* event)
-{
+bool TClinicQueries::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
     if (type == QEvent::Enter) {
         if (watched == lblPercentInGoal) {
@@ -168,8 +163,7 @@ bool TClinicQueries::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TClinicQueries::btnXPCClick()
-{
+void TClinicQueries::btnXPCClick() {
     memXPC->clear();
     sbxXPC->show();
     pnlPC->show();
@@ -178,15 +172,13 @@ void TClinicQueries::btnXPCClick()
     CallRemote("QVZT2 ALLGOAL", {days, RecordHost().Clinic()});
     const ClinicPercentTexts texts =
         ClinicPercentInGoal(RecordHost().Name(), days, EnsureBroker().Results());
-    if (!texts.HasResult)
-        return;
+    if (!texts.HasResult) return;
     lblXPC->setText(texts.Heading);
     SetLines(memXPC, texts.Patients);
     lblXPC->setFocus();
 }
 
-void TClinicQueries::btnTWeekClick()
-{
+void TClinicQueries::btnTWeekClick() {
     sbxXPC->show();
     pnlTWeek->show();
     pnlPC->hide();
@@ -194,13 +186,11 @@ void TClinicQueries::btnTWeekClick()
     memTWeek->clear();
     CallRemote("QVZT2 PTAPPT", {RecordHost().Clinic()});
     const QStringList lines = EnsureBroker().Results();
-    if (!lines.isEmpty())
-        SetLines(memTWeek, lines);
+    if (!lines.isEmpty()) SetLines(memTWeek, lines);
     lblBOX->setFocus();
 }
 
-void TClinicQueries::btnLostClick()
-{
+void TClinicQueries::btnLostClick() {
     sbxXPC->show();
     pnlPC->show();
     pnlTWeek->show();

@@ -8,8 +8,8 @@
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
-#include <QLinearGradient>
 #include <QLineSeries>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QValueAxis>
 
@@ -23,8 +23,7 @@ constexpr int kArrowLength = 8;
 constexpr double kLabelIncrement = 7;
 constexpr int kLabelMinPixels = 62;
 
-QImage SquareMarker()
-{
+QImage SquareMarker() {
     QImage image(4, 4, QImage::Format_ARGB32);
     image.fill(Qt::black);
     return image;
@@ -32,8 +31,7 @@ QImage SquareMarker()
 
 } // namespace
 
-TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent)
-{
+TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     setObjectName("chrtINR");
     setFocusPolicy(Qt::StrongFocus);
     setRenderHint(QPainter::Antialiasing);
@@ -91,13 +89,11 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent)
 TInrChartView::~TInrChartView() = default;
 
 InrChartTable::AddResult TInrChartView::AddINRPoint(const QString& raw, const QString& axisText,
-                                                    const QString& dateText, bool isOutside)
-{
+                                                    const QString& dateText, bool isOutside) {
     return m_table.AddINRPoint(raw, axisText, dateText, isOutside);
 }
 
-void TInrChartView::Refresh()
-{
+void TInrChartView::Refresh() {
     const std::vector<InrChartTable::Point> points = m_table.Points();
     QList<QPointF> xy;
     xy.reserve(qsizetype(points.size()));
@@ -117,28 +113,31 @@ void TInrChartView::Refresh()
     PlaceMarks();
 }
 
-void TInrChartView::Clear()
-{
+void TInrChartView::Clear() {
     m_table.Clear();
     Refresh();
 }
 
-void TInrChartView::SetGoal(const QString& goal) { chart()->setTitle(ChartTitle(goal)); }
+void TInrChartView::SetGoal(const QString& goal) {
+    chart()->setTitle(ChartTitle(goal));
+}
 
-QString TInrChartView::Title() const { return chart()->title(); }
+QString TInrChartView::Title() const {
+    return chart()->title();
+}
 
-QStringList TInrChartView::MarkTexts() const
-{
+QStringList TInrChartView::MarkTexts() const {
     QStringList out;
     for (const auto* item : m_marks)
         out << item->text();
     return out;
 }
 
-QStringList TInrChartView::BottomLabels() const { return axisBottom->categoriesLabels(); }
+QStringList TInrChartView::BottomLabels() const {
+    return axisBottom->categoriesLabels();
+}
 
-void TInrChartView::BuildBottomLabels()
-{
+void TInrChartView::BuildBottomLabels() {
     QList<QPair<QString, double>> wanted;
     const std::vector<InrChartTable::Point> points = m_table.Points();
     const double range = axisBottom->max() - axisBottom->min();
@@ -147,8 +146,7 @@ void TInrChartView::BuildBottomLabels()
     double last = -1e300;
     QStringList used;
     for (const auto& p : points) {
-        if (p.X < last + step || p.Label.isEmpty() || used.contains(p.Label))
-            continue;
+        if (p.X < last + step || p.Label.isEmpty() || used.contains(p.Label)) continue;
         wanted.append({p.Label, p.X});
         used << p.Label;
         last = p.X;
@@ -157,18 +155,16 @@ void TInrChartView::BuildBottomLabels()
     const QStringList current = axisBottom->categoriesLabels();
     bool same = current.size() == wanted.size();
     for (qsizetype i = 0; same && i < wanted.size(); ++i)
-        same = current[i] == wanted[i].first &&
-               axisBottom->endValue(current[i]) == wanted[i].second;
-    if (same)
-        return;
+        same =
+            current[i] == wanted[i].first && axisBottom->endValue(current[i]) == wanted[i].second;
+    if (same) return;
     for (const QString& label : current)
         axisBottom->remove(label);
     for (const auto& [label, x] : wanted)
         axisBottom->append(label, x);
 }
 
-void TInrChartView::PlaceMarks()
-{
+void TInrChartView::PlaceMarks() {
     const std::vector<InrChartTable::Point> points = m_table.Points();
     while (m_marks.size() > qsizetype(points.size())) {
         delete m_marks.takeLast();
@@ -195,14 +191,12 @@ void TInrChartView::PlaceMarks()
     }
 }
 
-void TInrChartView::focusInEvent(QFocusEvent* event)
-{
+void TInrChartView::focusInEvent(QFocusEvent* event) {
     QChartView::focusInEvent(event);
     Speech::Speak(ChartSpeech(m_table));
 }
 
-void TInrChartView::resizeEvent(QResizeEvent* event)
-{
+void TInrChartView::resizeEvent(QResizeEvent* event) {
     QChartView::resizeEvent(event);
     PlaceMarks();
 }

@@ -1,7 +1,6 @@
 #include "recordhost.h"
 
-TRecordHost& RecordHost()
-{
+TRecordHost& RecordHost() {
     static TRecordHost host;
     return host;
 }

@@ -3,6 +3,7 @@
 
 #include "recordloader.h"
 
+#include "clinical/tsComplications.h"
 #include "dates.h"
 #include "fKalvera.h"
 #include "headerpanel.h"
@@ -15,7 +16,6 @@
 #include "tsDem.h"
 #include "tsFlow.h"
 #include "tsUp.h"
-#include "clinical/tsComplications.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -41,10 +41,8 @@ const QColor kRequiredColour(Qt::yellow);
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 const QColor kGreyed(0xD4, 0xD0, 0xC8);
 
-void SetBase(QWidget* w, const QColor& colour)
-{
-    if (!w)
-        return;
+void SetBase(QWidget* w, const QColor& colour) {
+    if (!w) return;
     QPalette p = w->palette();
     p.setColor(QPalette::Base, colour);
     p.setColor(QPalette::Button, colour);
@@ -53,30 +51,23 @@ void SetBase(QWidget* w, const QColor& colour)
         combo->lineEdit()->setPalette(p);
 }
 
-template <typename W> void Prefix(W* w)
-{
-    if (!w)
-        return;
-    if (!w->text().startsWith(QLatin1String("* ")))
-        w->setText("* " + w->text());
+template <typename W> void Prefix(W* w) {
+    if (!w) return;
+    if (!w->text().startsWith(QLatin1String("* "))) w->setText("* " + w->text());
 }
 
 // The length limit of an edit is the user's: a text set from code may be longer.
-void SetText(QLineEdit* edit, const QString& text)
-{
-    if (edit->maxLength() < text.size())
-        edit->setMaxLength(int(text.size()));
+void SetText(QLineEdit* edit, const QString& text) {
+    if (edit->maxLength() < text.size()) edit->setMaxLength(int(text.size()));
     edit->setText(text);
 }
 
-void SetLines(QPlainTextEdit* memo, const QStringList& lines)
-{
+void SetLines(QPlainTextEdit* memo, const QStringList& lines) {
     memo->setPlainText(lines.join('\n'));
 }
 
 // Unticks both radio buttons of a pair (a radio button alone cannot be unchecked).
-void UncheckRadios(QRadioButton* a, QRadioButton* b)
-{
+void UncheckRadios(QRadioButton* a, QRadioButton* b) {
     a->setAutoExclusive(false);
     b->setAutoExclusive(false);
     a->setChecked(false);
@@ -90,10 +81,8 @@ void UncheckRadios(QRadioButton* a, QRadioButton* b)
 TRecordLoader::TRecordLoader(TfrmKalvera& window) : m_window(window) {}
 TRecordLoader::~TRecordLoader() = default;
 
-void TRecordLoader::Attach()
-{
-    if (m_attached || !m_window.tsUp)
-        return;
+void TRecordLoader::Attach() {
+    if (m_attached || !m_window.tsUp) return;
     m_attached = true;
     TfrmKalvera& w = m_window;
 
@@ -133,8 +122,7 @@ void TRecordLoader::Attach()
     // A due reminder is shown once, on the next activation; then it is held.
     w.PendingReminderNotice = [&w] {
         TDemographicsPage* dem = w.tsDem;
-        if (dem->Reminder != ReminderState::NoticePending)
-            return QString();
+        if (dem->Reminder != ReminderState::NoticePending) return QString();
         dem->Reminder = ReminderState::Held;
         return dem->ReminderNotice;
     };
@@ -151,8 +139,7 @@ void TRecordLoader::Attach()
 
 // ---- Header ----------------------------------------------------------------------------------
 
-void TRecordLoader::ApplyPatient(const PatientInfo& patient)
-{
+void TRecordLoader::ApplyPatient(const PatientInfo& patient) {
     Attach();
     THeaderPanel* h = m_window.pnlTop;
     h->lblPname->setText(patient.NameCaption);
@@ -163,8 +150,7 @@ void TRecordLoader::ApplyPatient(const PatientInfo& patient)
     m_window.tsInfo->tsComplications->dtpComp->setDate(Dates::Today());
 }
 
-void TRecordLoader::ApplyHct(const QString& value)
-{
+void TRecordLoader::ApplyHct(const QString& value) {
     const HctInfo hct = ParseHct(value);
     TDemographicsPage* dem = m_window.tsDem;
     dem->lblHCT->setText(hct.Value);
@@ -173,51 +159,42 @@ void TRecordLoader::ApplyHct(const QString& value)
     m_hgbShown = hct.HgbShown;
 }
 
-void TRecordLoader::ShowLastInr(const QString& value, const QString& date)
-{
+void TRecordLoader::ShowLastInr(const QString& value, const QString& date) {
     THeaderPanel* h = m_window.pnlTop;
     h->lblINRval->setText(value);
     h->lblINRdt->setText(date);
     // An empty date is not a Tab stop.
-    if (date.isEmpty())
-        h->lblINRdt->setFocusPolicy(Qt::NoFocus);
+    if (date.isEmpty()) h->lblINRdt->setFocusPolicy(Qt::NoFocus);
 }
 
-void TRecordLoader::ApplyLabInrs(const QStringList& lines)
-{
+void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
     TInrChartView* chart = m_window.tsDem->chrtINR;
     const LastInr last = LoadLabInrs(lines, chart->Table());
     chart->Refresh();
     ShowLastInr(last.Value, last.Date);
 }
 
-void TRecordLoader::ApplyAddress(const QString& value)
-{
+void TRecordLoader::ApplyAddress(const QString& value) {
     const AddressInfo a = ParseAddress(value);
     THeaderPanel* h = m_window.pnlTop;
     h->lblSadr1->setText(a.Sadr1);
     h->lblSadr2->setText(a.Sadr2);
     h->lblSadr3->setText(a.Sadr3);
     h->lblCSZ->setText(a.CSZ);
-    if (a.BadAddress)
-        ShowMessageBox(kBadAddressText, kBadAddressTitle, MB_OK | MB_ICONWARNING);
-    if (a.Temporary)
-        h->gbxContactInfo->setTitle(a.Caption);
+    if (a.BadAddress) ShowMessageBox(kBadAddressText, kBadAddressTitle, MB_OK | MB_ICONWARNING);
+    if (a.Temporary) h->gbxContactInfo->setTitle(a.Caption);
 }
 
-void TRecordLoader::ApplyPhones(const QString& value)
-{
+void TRecordLoader::ApplyPhones(const QString& value) {
     const PhoneInfo p = ParsePhones(value);
     m_window.pnlTop->lblHfone->setText(p.Home);
     m_window.pnlTop->lblWfone->setText(p.Work);
 }
 
-void TRecordLoader::ColourLastINR()
-{
+void TRecordLoader::ColourLastINR() {
     THeaderPanel* h = m_window.pnlTop;
     const InrColour colour = LastInrColour(h->lblINRval->text(), h->cbxINRGoal->currentText());
-    if (colour == InrColour::Unchanged)
-        return;
+    if (colour == InrColour::Unchanged) return;
     const bool inGoal = colour == InrColour::InGoal;
     QPalette p = h->pnlINR->palette();
     p.setColor(QPalette::Window, inGoal ? kMoneyGreen : QColor(Qt::red));
@@ -231,59 +208,53 @@ void TRecordLoader::ColourLastINR()
 
 // ---- Profile ---------------------------------------------------------------------------------
 
-QString TRecordLoader::LockHolder(const QStringList& profileLines)
-{
+QString TRecordLoader::LockHolder(const QStringList& profileLines) {
     return LockHolderOf(profileLines);
 }
 
-void TRecordLoader::ApplyProfile(const QStringList& profileLines)
-{
+void TRecordLoader::ApplyProfile(const QStringList& profileLines) {
     Attach();
     m_profile = Profile();
     LoadProfile(profileLines, m_window.Session.PatientName, m_profile, *this);
 }
 
-bool TRecordLoader::HasMessagePeople() const
-{
+bool TRecordLoader::HasMessagePeople() const {
     return !m_profile.People.isEmpty() && !m_profile.People.first().isEmpty();
 }
 
-void TRecordLoader::ApplyMessagePermission()
-{
+void TRecordLoader::ApplyMessagePermission() {
     m_window.tsUp->ckbPmsg->setChecked(true);
     ApplyPreferences();
 }
 
-void TRecordLoader::ApplyPreferences() { m_window.tsUp->btnCUpdateClick(); }
+void TRecordLoader::ApplyPreferences() {
+    m_window.tsUp->btnCUpdateClick();
+}
 
-void TRecordLoader::ApplyBridgingEligible() { m_window.tsUp->ckbBridging->setChecked(true); }
+void TRecordLoader::ApplyBridgingEligible() {
+    m_window.tsUp->ckbBridging->setChecked(true);
+}
 
-void TRecordLoader::ApplyBridgingComments(const QStringList& comments)
-{
+void TRecordLoader::ApplyBridgingComments(const QStringList& comments) {
     m_window.tsUp->ckbBridgeComments->setVisible(!comments.isEmpty());
 }
 
-void TRecordLoader::ApplyReminderText(const QStringList& lines)
-{
+void TRecordLoader::ApplyReminderText(const QStringList& lines) {
     SetLines(m_window.tsDem->memRemind, lines);
 }
 
-void TRecordLoader::ApplyGoal(const QString& goal)
-{
+void TRecordLoader::ApplyGoal(const QString& goal) {
     m_window.pnlTop->cbxINRGoal->setEditText(goal);
     m_window.tsDem->chrtINR->SetGoal(goal);
 }
 
-void TRecordLoader::ApplyIndication(const QString& text, const QString& code)
-{
+void TRecordLoader::ApplyIndication(const QString& text, const QString& code) {
     m_window.pnlTop->cbxIndic->SetText(text);
     QLineEdit* icd = m_window.tsExit->edtICD9;
-    if (icd->text().isEmpty())
-        icd->setText(code);
+    if (icd->text().isEmpty()) icd->setText(code);
 }
 
-void TRecordLoader::ApplyNextDraw(const QDateTime& nextDraw)
-{
+void TRecordLoader::ApplyNextDraw(const QDateTime& nextDraw) {
     m_storedNextDraw = nextDraw;
     TExitPage* exit = m_window.tsExit;
     exit->dtpNextApp->setDate(nextDraw.date());
@@ -291,10 +262,11 @@ void TRecordLoader::ApplyNextDraw(const QDateTime& nextDraw)
         exit->dtpAppTime->setTime(nextDraw.time());
 }
 
-void TRecordLoader::ApplyStartDate(const QString& text) { SetText(m_window.tsUp->edtSDate, text); }
+void TRecordLoader::ApplyStartDate(const QString& text) {
+    SetText(m_window.tsUp->edtSDate, text);
+}
 
-void TRecordLoader::ApplyStopDate(const QString& text, StopDateKind kind)
-{
+void TRecordLoader::ApplyStopDate(const QString& text, StopDateKind kind) {
     TPreferencesPage* up = m_window.tsUp;
     SetText(up->edtStop, text);
     if (kind == StopDateKind::Indefinite) {
@@ -305,23 +277,20 @@ void TRecordLoader::ApplyStopDate(const QString& text, StopDateKind kind)
     }
 }
 
-void TRecordLoader::ApplyDuration(const QString& text) { SetText(m_window.tsUp->edtDur, text); }
-
-void TRecordLoader::ApplySignedAgreement(const QString& value, const QString& label)
-{
-    if (value == QLatin1String("Y"))
-        m_window.tsUp->ckbSA->setChecked(true);
-    if (!label.isEmpty())
-        m_window.pnlTop->lblSign->setText(label);
+void TRecordLoader::ApplyDuration(const QString& text) {
+    SetText(m_window.tsUp->edtDur, text);
 }
 
-void TRecordLoader::ApplyOrientationDate(const QString& text)
-{
+void TRecordLoader::ApplySignedAgreement(const QString& value, const QString& label) {
+    if (value == QLatin1String("Y")) m_window.tsUp->ckbSA->setChecked(true);
+    if (!label.isEmpty()) m_window.pnlTop->lblSign->setText(label);
+}
+
+void TRecordLoader::ApplyOrientationDate(const QString& text) {
     SetText(m_window.tsUp->edtODate, text);
 }
 
-void TRecordLoader::ApplyComplexity(int complexity)
-{
+void TRecordLoader::ApplyComplexity(int complexity) {
     TPreferencesPage* up = m_window.tsUp;
     QLabel* lblComplex = m_window.pnlTop->lblComplex;
     switch (complexity) {
@@ -340,8 +309,7 @@ void TRecordLoader::ApplyComplexity(int complexity)
         UncheckRadios(up->rbComp, up->rbStand);
         m_window.tsExit->dtpNextApp->hide();
         m_window.tsExit->gbxReturnForINR->hide();
-        if (!up->ckbDC->isChecked())
-            up->ckbDC->setChecked(true);
+        if (!up->ckbDC->isChecked()) up->ckbDC->setChecked(true);
         break;
     default:
         break;
@@ -349,26 +317,23 @@ void TRecordLoader::ApplyComplexity(int complexity)
     m_complexity = complexity;
 }
 
-void TRecordLoader::ApplyAnsweringMachinePermission(int value)
-{
-    if (value != 2)
-        return;
+void TRecordLoader::ApplyAnsweringMachinePermission(int value) {
+    if (value != 2) return;
     m_window.tsUp->ckbMsg->setChecked(true);
     ApplyPreferences();
 }
 
-void TRecordLoader::ApplyMorningMeds(int value)
-{
-    if (value != 1)
-        return;
+void TRecordLoader::ApplyMorningMeds(int value) {
+    if (value != 1) return;
     m_window.tsUp->ckbAMmeds->setChecked(true);
     ApplyPreferences();
 }
 
-void TRecordLoader::ApplyEntryState(const QString& state) { m_profile.StoredEntryState = state; }
+void TRecordLoader::ApplyEntryState(const QString& state) {
+    m_profile.StoredEntryState = state;
+}
 
-void TRecordLoader::ApplyFeeBasis(int feeBasis)
-{
+void TRecordLoader::ApplyFeeBasis(int feeBasis) {
     TOutsideLabPage* old = m_window.tsInfo->tsOLD;
     QRadioButton* button = feeBasis == 1   ? old->rbFeePrimary
                            : feeBasis == 2 ? old->rbFeeSecondary
@@ -377,10 +342,8 @@ void TRecordLoader::ApplyFeeBasis(int feeBasis)
     rbFeeClick(feeBasis, true);
 }
 
-void TRecordLoader::rbFeeClick(int feeBasis, bool checked)
-{
-    if (!checked)
-        return;
+void TRecordLoader::rbFeeClick(int feeBasis, bool checked) {
+    if (!checked) return;
     TOutsideLabPage* old = m_window.tsInfo->tsOLD;
     const bool expiry = feeBasis != 0;
     old->lblExp->setVisible(expiry);
@@ -388,18 +351,15 @@ void TRecordLoader::rbFeeClick(int feeBasis, bool checked)
     m_feeBasis = feeBasis;
 }
 
-void TRecordLoader::ApplyFeeBasisExpiry(const QDate& date)
-{
+void TRecordLoader::ApplyFeeBasisExpiry(const QDate& date) {
     m_window.tsInfo->tsOLD->dtpExp->setDate(date);
 }
 
-void TRecordLoader::ApplyStandingOrderExpiry(const QDate& date)
-{
+void TRecordLoader::ApplyStandingOrderExpiry(const QDate& date) {
     m_window.tsInfo->tsOLD->dtpLAB->setDate(date);
 }
 
-void TRecordLoader::ApplyReminder(const QDate& date, ReminderState state, const QString& notice)
-{
+void TRecordLoader::ApplyReminder(const QDate& date, ReminderState state, const QString& notice) {
     TDemographicsPage* dem = m_window.tsDem;
     dem->dtpRemind->setDate(date);
     dem->btnRemind->setText("View &Reminder");
@@ -408,14 +368,12 @@ void TRecordLoader::ApplyReminder(const QDate& date, ReminderState state, const 
 }
 
 void TRecordLoader::ApplyNoDrawDays(const QString& days, const std::array<bool, 5>& ticked,
-                                    const QString& label)
-{
+                                    const QString& label) {
     TPreferencesPage* up = m_window.tsUp;
     up->NoDrawDays = days;
     const QList<QCheckBox*> boxes = up->NoDrawBoxes();
     for (int d = 0; d < 5; ++d)
-        if (ticked[size_t(d)])
-            boxes[d]->setChecked(true);
+        if (ticked[size_t(d)]) boxes[d]->setChecked(true);
     m_window.tsExit->lblNoDraw->setText(label);
     m_window.tsExit->pnlNoDraw->show();
     up->pnlRestrict->show();
@@ -423,19 +381,21 @@ void TRecordLoader::ApplyNoDrawDays(const QString& days, const std::array<bool, 
     up->btnROK->setText("&Revise");
 }
 
-void TRecordLoader::ApplyPeople(const QStringList& lines) { SetLines(m_window.tsUp->memPeople, lines); }
+void TRecordLoader::ApplyPeople(const QStringList& lines) {
+    SetLines(m_window.tsUp->memPeople, lines);
+}
 
-void TRecordLoader::ApplyRisks(const QStringList& lines) { SetLines(m_window.tsUp->memRisk, lines); }
+void TRecordLoader::ApplyRisks(const QStringList& lines) {
+    SetLines(m_window.tsUp->memRisk, lines);
+}
 
-void TRecordLoader::ApplySpecialInstructions(const QStringList& lines)
-{
+void TRecordLoader::ApplySpecialInstructions(const QStringList& lines) {
     SetLines(m_window.tsUp->memSpInE, lines);
 }
 
 // ---- Discharged state ------------------------------------------------------------------------
 
-void TRecordLoader::ckbDCClick(bool ticked)
-{
+void TRecordLoader::ckbDCClick(bool ticked) {
     TPreferencesPage* up = m_window.tsUp;
     TExitPage* exit = m_window.tsExit;
     QLabel* lblComplex = m_window.pnlTop->lblComplex;
@@ -483,8 +443,7 @@ void TRecordLoader::ckbDCClick(bool ticked)
 // ---- Flowsheet -------------------------------------------------------------------------------
 
 void TRecordLoader::ApplyInitialSchedule(const QString& storedSchedule, const QString& strength,
-                                         bool hasLastEntry)
-{
+                                         bool hasLastEntry) {
     m_storedSchedule = storedSchedule;
     m_schedule = Dosing::MakeInitialSchedule(storedSchedule, strength, hasLastEntry,
                                              float(m_window.Site.DefaultPillStrength));
@@ -506,8 +465,7 @@ void TRecordLoader::ApplyInitialSchedule(const QString& storedSchedule, const QS
     page->gbxDailyDosing->setTitle(m_schedule.Caption);
 }
 
-void TRecordLoader::ApplyFlowsheet(const QStringList& lines)
-{
+void TRecordLoader::ApplyFlowsheet(const QStringList& lines) {
     m_flow = ParseFlowsheet(lines);
     m_window.tsFlow->Load(m_flow);
 
@@ -515,10 +473,8 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines)
     const LastEntryInfo last = ParseLastEntry(m_flow);
     TOutsideLabPage* old = m_window.tsInfo->tsOLD;
     if (last.Exists && !last.Location.isEmpty()) {
-        if (!last.LabPhone.isEmpty())
-            old->edtLPhone->setText(last.LabPhone);
-        if (!last.LabFax.isEmpty())
-            old->edtLFax->setText(last.LabFax);
+        if (!last.LabPhone.isEmpty()) old->edtLPhone->setText(last.LabPhone);
+        if (!last.LabFax.isEmpty()) old->edtLFax->setText(last.LabFax);
     }
     if (last.OutsideLab) {
         old->edtLoc->setText(last.Location);
@@ -529,8 +485,7 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines)
     ApplyInitialSchedule(last.Exists ? last.DosingPiece : QString(),
                          last.Exists ? last.PillStrength : QString(), last.Exists);
 
-    if (!m_profile.TempSaved())
-        return;
+    if (!m_profile.TempSaved()) return;
     // A temporarily saved entry is resumed.
     const TempSaveResumption r = ResumeTempSave(m_flow);
     TEnterInformationPage* info = m_window.tsInfo;
@@ -545,20 +500,16 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines)
     entry->btnNEntry->show();
     entry->lblFSentry->setText("Flow Sheet Entry in Progress:");
     m_window.pnlTop->lblTemp->show();
-    if (r.VisitKind)
-        m_visitKind = *r.VisitKind;
+    if (r.VisitKind) m_visitKind = *r.VisitKind;
     SetLines(entry->memNCom, r.Comments);
     if (r.OutsideLab) {
         old->edtLoc->setText(r.Location);
-        if (!r.LabPhone.isEmpty())
-            old->edtLPhone->setText(r.LabPhone);
-        if (!r.LabFax.isEmpty())
-            old->edtLFax->setText(r.LabFax);
+        if (!r.LabPhone.isEmpty()) old->edtLPhone->setText(r.LabPhone);
+        if (!r.LabFax.isEmpty()) old->edtLFax->setText(r.LabFax);
         if (r.HasOutsideInr) {
             old->edtNewInr->setText(r.OutsideInr);
             QDate drawn;
-            if (Dates::ReadShortDate(r.OutsideInrDate, drawn))
-                old->dtpINR->setDate(drawn);
+            if (Dates::ReadShortDate(r.OutsideInrDate, drawn)) old->dtpINR->setDate(drawn);
         }
     }
     entry->edtPtNote->setText(r.PatientNotice);
@@ -566,8 +517,7 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines)
 
 // ---- New patient -----------------------------------------------------------------------------
 
-void TRecordLoader::SetUpNewPatient()
-{
+void TRecordLoader::SetUpNewPatient() {
     Attach();
     TfrmKalvera& w = m_window;
     THeaderPanel* h = w.pnlTop;
@@ -620,8 +570,7 @@ void TRecordLoader::SetUpNewPatient()
 
     // 6.
     QDate today;
-    if (Dates::ReadShortDate(w.Session.ServerToday, today))
-        exit->dtpNextApp->setDate(today);
+    if (Dates::ReadShortDate(w.Session.ServerToday, today)) exit->dtpNextApp->setDate(today);
     SetText(up->edtODate, w.Session.ServerToday);
     SetText(up->edtSDate, w.Session.ServerToday);
 
@@ -641,26 +590,31 @@ void TRecordLoader::SetUpNewPatient()
 
 // ---- Outside INRs, statistics ----------------------------------------------------------------
 
-QString TRecordLoader::OutsideINRQuery() const { return m_flow.OutsideINRQuery; }
+QString TRecordLoader::OutsideINRQuery() const {
+    return m_flow.OutsideINRQuery;
+}
 
-void TRecordLoader::ApplyOutsideInrs(const QStringList& lines)
-{
+void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
     THeaderPanel* h = m_window.pnlTop;
     LastInr last{h->lblINRval->text(), h->lblINRdt->text()};
     TInrChartView* chart = m_window.tsDem->chrtINR;
     const bool replaced = LoadOutsideInrs(lines, chart->Table(), last);
     chart->Refresh();
-    if (replaced)
-        ShowLastInr(last.Value, last.Date);
+    if (replaced) ShowLastInr(last.Value, last.Date);
 }
 
-void TRecordLoader::ApplyPercentInGoal(const QString& value)
-{
+void TRecordLoader::ApplyPercentInGoal(const QString& value) {
     m_window.tsDem->ShowPercentInGoal(value);
 }
 
-void TRecordLoader::ApplyShowRate(const QString& value) { m_window.tsDem->ShowRateLine(value); }
+void TRecordLoader::ApplyShowRate(const QString& value) {
+    m_window.tsDem->ShowRateLine(value);
+}
 
-QDateTime TRecordLoader::StoredNextDraw() const { return m_storedNextDraw; }
+QDateTime TRecordLoader::StoredNextDraw() const {
+    return m_storedNextDraw;
+}
 
-void TRecordLoader::ClearChart() { m_window.tsDem->chrtINR->Clear(); }
+void TRecordLoader::ClearChart() {
+    m_window.tsDem->chrtINR->Clear();
+}

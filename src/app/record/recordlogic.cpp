@@ -4,42 +4,33 @@
 
 #include <cmath>
 
-QStringList MemoTextLines(const QString& text)
-{
-    if (text.isEmpty())
-        return {};
+QStringList MemoTextLines(const QString& text) {
+    if (text.isEmpty()) return {};
     QStringList lines = text.split('\n');
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
+    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
     for (QString& line : lines)
-        if (line.endsWith('\r'))
-            line.chop(1);
+        if (line.endsWith('\r')) line.chop(1);
     return lines;
 }
 
-QString PeopleSentence(const QStringList& lines)
-{
+QString PeopleSentence(const QStringList& lines) {
     QString sentence;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QString line = lines[i];
         line.replace("&", "&&");
         if (i + 1 < lines.size()) {
-            if (!line.endsWith(','))
-                line += ',';
+            if (!line.endsWith(',')) line += ',';
             line += ' ';
         } else {
-            if (lines.size() > 1 && !line.startsWith('&'))
-                line = " && " + line;
-            if (!line.endsWith('.'))
-                line += '.';
+            if (lines.size() > 1 && !line.startsWith('&')) line = " && " + line;
+            if (!line.endsWith('.')) line += '.';
         }
         sentence += line;
     }
     return sentence;
 }
 
-QString PeopleLabelText(const QString& sentence)
-{
+QString PeopleLabelText(const QString& sentence) {
     QString text = sentence;
     text.replace("&&", "&");
     return text;
@@ -47,29 +38,23 @@ QString PeopleLabelText(const QString& sentence)
 
 namespace {
 
-QString StripSigns(const QString& raw)
-{
+QString StripSigns(const QString& raw) {
     QString v = raw;
     qsizetype p = v.indexOf('>');
-    if (p >= 0)
-        v = v.mid(p + 1);
+    if (p >= 0) v = v.mid(p + 1);
     p = v.indexOf('<');
-    if (p >= 0)
-        v = v.mid(p + 1);
+    if (p >= 0) v = v.mid(p + 1);
     return v;
 }
 
 } // namespace
 
-InrColour LastInrColour(const QString& value, const QString& goal)
-{
+InrColour LastInrColour(const QString& value, const QString& goal) {
     if (value.isEmpty() || value.startsWith(QLatin1String("  ")) || goal.isEmpty())
         return InrColour::Unchanged;
     double v = 0;
-    if (!TryStrToFloat(StripSigns(value).trimmed(), v))
-        return InrColour::Unchanged;
-    if (value.contains('>') || value.contains('<'))
-        return InrColour::OutOfGoal;
+    if (!TryStrToFloat(StripSigns(value).trimmed(), v)) return InrColour::Unchanged;
+    if (value.contains('>') || value.contains('<')) return InrColour::OutOfGoal;
     double lo = 0, hi = 0;
     if (!TryStrToFloat(goal.section('-', 0, 0).trimmed(), lo) ||
         !TryStrToFloat(goal.section('-', 1, 1).trimmed(), hi))
@@ -80,44 +65,39 @@ InrColour LastInrColour(const QString& value, const QString& goal)
 
 namespace Dosing {
 
-int DecimalsFor(double x)
-{
+int DecimalsFor(double x) {
     const QString text = QString::number(x, 'f', 2);
     const int h = text.right(2).toInt();
-    if (h == 0)
-        return 0;
-    if (h < 10)
-        return 1;
+    if (h == 0) return 0;
+    if (h < 10) return 1;
     return h % 10 == 0 ? 1 : 2;
 }
 
-QString FormatTotal(double x) { return QString::number(x, 'f', DecimalsFor(x)); }
+QString FormatTotal(double x) {
+    return QString::number(x, 'f', DecimalsFor(x));
+}
 
-QString FormatGeneral(float x) { return QString::number(double(x), 'g', 7); }
+QString FormatGeneral(float x) {
+    return QString::number(double(x), 'g', 7);
+}
 
-QString NormaliseDay(const QString& text)
-{
-    if (text.isEmpty())
-        return QStringLiteral("0");
+QString NormaliseDay(const QString& text) {
+    if (text.isEmpty()) return QStringLiteral("0");
     const qsizetype dot = text.indexOf('.');
-    if (dot < 0 || text.size() - dot - 1 < 2)
-        return text;
+    if (dot < 0 || text.size() - dot - 1 < 2) return text;
     const float v = ReadNumber(text);
-    if (text.at(dot + 1) == '0')
-        return QString::number(double(v), 'f', 0);
+    if (text.at(dot + 1) == '0') return QString::number(double(v), 'f', 0);
     return QString::number(double(v), 'f', 2);
 }
 
-float ReadNumber(const QString& text)
-{
+float ReadNumber(const QString& text) {
     double v = 0;
     return TryStrToFloat(text.trimmed(), v) ? float(v) : 0.0f;
 }
 
 namespace {
 
-float SumOf(const QStringList& values)
-{
+float SumOf(const QStringList& values) {
     float sum = 0;
     for (const QString& v : values)
         sum += ReadNumber(v);
@@ -127,8 +107,7 @@ float SumOf(const QStringList& values)
 } // namespace
 
 InitialSchedule MakeInitialSchedule(const QString& storedSchedule, const QString& entryStrength,
-                                    bool hasLastEntry, float defaultPillStrength)
-{
+                                    bool hasLastEntry, float defaultPillStrength) {
     InitialSchedule s;
     if (!storedSchedule.isEmpty()) {
         const QStringList parts = storedSchedule.split('|');

@@ -18,7 +18,8 @@ QString PeopleLabelText(const QString& sentence);
 
 // The Last INR panel against the goal range.
 enum class InrColour {
-    Unchanged, // nothing to paint: no value, a value beginning with two blanks, no goal, or no number
+    Unchanged, // nothing to paint: no value, a value beginning with two blanks, no goal, or no
+               // number
     InGoal,    // money green with black texts
     OutOfGoal, // red with white texts (also any value with ">" or "<")
 };
@@ -41,8 +42,8 @@ float ReadNumber(const QString& text);
 
 // The schedule shown when the window opens.
 struct InitialSchedule {
-    QStringList Tablets;  // Sunday to Saturday
-    QStringList Mg;       // Sunday to Saturday
+    QStringList Tablets; // Sunday to Saturday
+    QStringList Mg;      // Sunday to Saturday
     QString TotT, TotM;
     float PillStrength = 0;
     float PreviousPillStrength = 0;

@@ -18,8 +18,7 @@ struct Queue {
     QTextToSpeech* engine = nullptr;
     QStringList pending;
 
-    void Say(const QString& text)
-    {
+    void Say(const QString& text) {
         if (!engine) {
             engine = new QTextToSpeech();
             QObject::connect(engine, &QTextToSpeech::stateChanged, [this](QTextToSpeech::State s) {
@@ -34,32 +33,32 @@ struct Queue {
     }
 };
 
-Queue& Engine()
-{
+Queue& Engine() {
     static Queue queue;
     return queue;
 }
 
 } // namespace
 
-bool ScreenReaderActive()
-{
-    if (g_override)
-        return *g_override;
-    if (!g_active)
-        g_active = SystemScreenReaderActive();
+bool ScreenReaderActive() {
+    if (g_override) return *g_override;
+    if (!g_active) g_active = SystemScreenReaderActive();
     return *g_active;
 }
 
-void OverrideScreenReaderActive(bool active) { g_override = active; }
-void ResetScreenReaderOverride() { g_override.reset(); }
+void OverrideScreenReaderActive(bool active) {
+    g_override = active;
+}
+void ResetScreenReaderOverride() {
+    g_override.reset();
+}
 
-void SetSpeechSink(std::function<void(const QString&)> sink) { g_sink = std::move(sink); }
+void SetSpeechSink(std::function<void(const QString&)> sink) {
+    g_sink = std::move(sink);
+}
 
-void Speak(const QStringList& utterances)
-{
-    if (!ScreenReaderActive())
-        return;
+void Speak(const QStringList& utterances) {
+    if (!ScreenReaderActive()) return;
     for (const QString& text : utterances) {
         if (g_sink)
             g_sink(text);

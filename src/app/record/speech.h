@@ -16,7 +16,9 @@ void ResetScreenReaderOverride();
 
 // Speaks each text as its own utterance when a screen reader runs; otherwise does nothing.
 void Speak(const QStringList& utterances);
-inline void Speak(const QString& utterance) { Speak(QStringList{utterance}); }
+inline void Speak(const QString& utterance) {
+    Speak(QStringList{utterance});
+}
 
 // Tests: receive the utterances instead of the speech engine (empty: the engine).
 void SetSpeechSink(std::function<void(const QString&)> sink);

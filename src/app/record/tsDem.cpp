@@ -4,8 +4,8 @@
 #include "dates.h"
 #include "inrchartview.h"
 #include "messagebox.h"
-#include "recordlogic.h"
 #include "recordhost.h"
+#include "recordlogic.h"
 #include "speech.h"
 #include "statistics.h"
 #include "uikit.h"
@@ -15,8 +15,7 @@
 
 using namespace UiKit;
 
-TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent)
-{
+TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsDem");
     chrtINR = Named(new TInrChartView(this), "chrtINR", 4, 4, 420, 350);
 
@@ -66,22 +65,19 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent)
     connect(btnRemClear, &QPushButton::clicked, this, &TDemographicsPage::btnRemClearClick);
 }
 
-void TDemographicsPage::ShowPercentInGoal(const QString& line)
-{
+void TDemographicsPage::ShowPercentInGoal(const QString& line) {
     const PercentInGoalTexts t = PercentInGoal(line);
     lblPCgoal->setText(t.PCgoal);
     lbldenom->setText(t.Denom);
 }
 
-void TDemographicsPage::ShowRateLine(const QString& line)
-{
+void TDemographicsPage::ShowRateLine(const QString& line) {
     const ShowRateTexts t = ShowRate(line);
     lblRSR->setText(t.RSR);
     lblPctOfVisits->setText(t.PctOfVisits);
 }
 
-void TDemographicsPage::btnSwitchClick()
-{
+void TDemographicsPage::btnSwitchClick() {
     const GoalSwitch next = SwitchPercentInGoal(gbxPC->title());
     gbxPC->setTitle(next.Caption);
     const QString line = CallRemoteValue("QVZT1 PCGOAL", {RecordHost().DFN(), next.Parameter});
@@ -89,20 +85,19 @@ void TDemographicsPage::btnSwitchClick()
     Speech::Speak({gbxPC->title(), lbldenom->text(), lblPCgoal->text()});
 }
 
-void TDemographicsPage::btnRemindClick()
-{
+void TDemographicsPage::btnRemindClick() {
     pnlRemind->show();
     pnlRemind->raise();
-    if (btnRemind->text() == QLatin1String("Set &Reminder"))
-        dtpRemind->setDate(Dates::Today());
+    if (btnRemind->text() == QLatin1String("Set &Reminder")) dtpRemind->setDate(Dates::Today());
     dtpRemind->setFocus();
     Speech::Speak("Enter the date of the Reminder.");
 }
 
-void TDemographicsPage::btnRemCanClick() { pnlRemind->hide(); }
+void TDemographicsPage::btnRemCanClick() {
+    pnlRemind->hide();
+}
 
-void TDemographicsPage::btnRemOKClick()
-{
+void TDemographicsPage::btnRemOKClick() {
     const QStringList lines = MemoTextLines(memRemind->toPlainText());
     if (lines.isEmpty()) {
         ShowMessageBox("Please enter the reminder text", "Reminder Text Needed",
@@ -118,8 +113,7 @@ void TDemographicsPage::btnRemOKClick()
     pnlRemind->hide();
     btnRemind->setText("View &Reminder");
     ShowMessageBox("Reminder Set", "Reminder Complete", MB_OK | MB_ICONINFORMATION);
-    if (RecordHost().IsNewPatient())
-        return;
+    if (RecordHost().IsNewPatient()) return;
     if (ShowMessageBox("Do you want to EXIT the program at this time?", "Exit Now?",
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -128,8 +122,7 @@ void TDemographicsPage::btnRemOKClick()
     window()->close();
 }
 
-void TDemographicsPage::btnRemClearClick()
-{
+void TDemographicsPage::btnRemClearClick() {
     Reminder = ReminderState::Cleared;
     memRemind->clear();
     dtpRemind->setDate(Dates::Today());

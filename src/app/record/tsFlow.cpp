@@ -6,10 +6,10 @@
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollBar>
-#include <QShowEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -22,19 +22,17 @@ namespace {
 
 const int kColumnWidths[] = {66, 53, 53, 53, 42};
 
-QTabWidget* OwningTabs(QWidget* page)
-{
+QTabWidget* OwningTabs(QWidget* page) {
     QWidget* stack = page->parentWidget();
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
 }
 
 } // namespace
 
-TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent)
-{
+TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsFlow");
-    lblACAct = Label(this, "lblACAct", "Anticoagulation Activity (in order of INR entry)", 6, 4,
-                     300);
+    lblACAct =
+        Label(this, "lblACAct", "Anticoagulation Activity (in order of INR entry)", 6, 4, 300);
     QFont bold = lblACAct->font();
     bold.setBold(true);
     lblACAct->setFont(bold);
@@ -76,15 +74,12 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent)
     btnEdit = Button(this, "btnEdit", "&Edit", 304, 324, 75);
     btnEdit->setToolTip("Edit Flowsheet Entry");
 
-    connect(stgAC, &QTableWidget::currentCellChanged, this,
-            [this](int row, int column, int, int) {
-                if (row >= 0 && column >= 0)
-                    stgACSelectCell(column, row + 1);
-            });
+    connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
+        if (row >= 0 && column >= 0) stgACSelectCell(column, row + 1);
+    });
 }
 
-void TFlowsheetPage::Load(const Flowsheet& flow)
-{
+void TFlowsheetPage::Load(const Flowsheet& flow) {
     m_flow = flow;
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
@@ -95,25 +90,23 @@ void TFlowsheetPage::Load(const Flowsheet& flow)
         for (int c = 0; c < 5; ++c)
             stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
-    m_topRow = std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1,
-                                    stgAC->rowCount() - 1));
+    m_topRow =
+        std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1, stgAC->rowCount() - 1));
     ScrollToTopRow();
 }
 
-void TFlowsheetPage::ScrollToTopRow()
-{
-    if (m_topRow < 0)
-        return;
+void TFlowsheetPage::ScrollToTopRow() {
+    if (m_topRow < 0) return;
     stgAC->verticalScrollBar()->setValue(m_topRow);
     // The scroll range exists once the grid has been laid out.
-    if (stgAC->isVisible() && stgAC->verticalScrollBar()->value() == m_topRow)
-        m_topRow = -1;
+    if (stgAC->isVisible() && stgAC->verticalScrollBar()->value() == m_topRow) m_topRow = -1;
 }
 
-int TFlowsheetPage::TopVisibleGridRow() const { return stgAC->rowAt(0) + 1; }
+int TFlowsheetPage::TopVisibleGridRow() const {
+    return stgAC->rowAt(0) + 1;
+}
 
-void TFlowsheetPage::stgACSelectCell(int column, int row)
-{
+void TFlowsheetPage::stgACSelectCell(int column, int row) {
     const CellSelection s = SelectCell(m_flow, column, row);
     lblFS->setText(s.Caption);
     memComm->setPlainText(s.Lines.join('\n'));
@@ -122,12 +115,10 @@ void TFlowsheetPage::stgACSelectCell(int column, int row)
         ShowMessageBox(kNoResultsText, kNoResultsTitle, MB_OK | MB_ICONWARNING);
         return;
     }
-    if (lblACAct->text() == QLatin1String("EDIT MODE"))
-        emit EditEntrySelected(row);
+    if (lblACAct->text() == QLatin1String("EDIT MODE")) emit EditEntrySelected(row);
 }
 
-void TFlowsheetPage::tsFlowShow()
-{
+void TFlowsheetPage::tsFlowShow() {
     const QTableWidgetItem* first = stgAC->item(0, 0);
     if (!first || first->text().isEmpty()) {
         btnEdit->setEnabled(false);
@@ -135,37 +126,29 @@ void TFlowsheetPage::tsFlowShow()
     }
 }
 
-bool TFlowsheetPage::tsFlowExit()
-{
+bool TFlowsheetPage::tsFlowExit() {
     const auto* dd = window()->findChild<QPushButton*>("btnDD");
-    if (!dd || dd->text() != QLatin1String("&OK"))
-        return true;
+    if (!dd || dd->text() != QLatin1String("&OK")) return true;
     ShowMessageBox("Please ACCEPT or CANCEL changes to daily dosing", "Accept Changes",
                    MB_OK | MB_ICONWARNING);
     return false;
 }
 
-void TFlowsheetPage::showEvent(QShowEvent* event)
-{
+void TFlowsheetPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (event->spontaneous())
-        return;
+    if (event->spontaneous()) return;
     QTimer::singleShot(0, this, &TFlowsheetPage::ScrollToTopRow);
     tsFlowShow();
 }
 
-void TFlowsheetPage::hideEvent(QHideEvent* event)
-{
+void TFlowsheetPage::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     // Only a change of tab counts as leaving, not the window being hidden or closed; the tab
     // control names its new page once the old one is hidden.
     QTabWidget* tabs = OwningTabs(this);
-    if (event->spontaneous() || !tabs || !window()->isVisible())
-        return;
+    if (event->spontaneous() || !tabs || !window()->isVisible()) return;
     QTimer::singleShot(0, tabs, [tabs, page = QPointer<TFlowsheetPage>(this)] {
-        if (!page || tabs->currentWidget() == page || !page->window()->isVisible())
-            return;
-        if (!page->tsFlowExit())
-            tabs->setCurrentWidget(page);
+        if (!page || tabs->currentWidget() == page || !page->window()->isVisible()) return;
+        if (!page->tsFlowExit()) tabs->setCurrentWidget(page);
     });
 }

@@ -6,8 +6,7 @@
 
 using namespace UiKit;
 
-TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
-{
+TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsSTAT");
     Queries = Named(new TClinicQueries(this), "gbxClinicQueries", 0, 0, 605, 356);
     lblUnlock = Label(this, "lblUnlock", "Unlock Record:", 242, 108, 90);
@@ -16,4 +15,6 @@ TUtilitiesPage::TUtilitiesPage(QWidget* parent) : QWidget(parent)
     connect(btnUnlock, &QPushButton::clicked, this, &TUtilitiesPage::btnUnlockClick);
 }
 
-void TUtilitiesPage::btnUnlockClick() { pnlPtLookUp->Open(); }
+void TUtilitiesPage::btnUnlockClick() {
+    pnlPtLookUp->Open();
+}

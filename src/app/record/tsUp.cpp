@@ -10,8 +10,7 @@ using namespace UiKit;
 
 namespace {
 
-void SetMemoEnabled(QPlainTextEdit* memo, bool enabled)
-{
+void SetMemoEnabled(QPlainTextEdit* memo, bool enabled) {
     memo->setEnabled(enabled);
     memo->setReadOnly(!enabled);
     QPalette p = memo->palette();
@@ -20,8 +19,7 @@ void SetMemoEnabled(QPlainTextEdit* memo, bool enabled)
 }
 
 QLineEdit* DateField(QWidget* parent, const char* name, int x, int y, int maxLength,
-                     const QString& hint)
-{
+                     const QString& hint) {
     QLineEdit* e = Edit(parent, name, x, y, 86);
     e->setMaxLength(maxLength);
     e->setToolTip(hint);
@@ -30,8 +28,7 @@ QLineEdit* DateField(QWidget* parent, const char* name, int x, int y, int maxLen
 
 } // namespace
 
-TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
-{
+TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsUp");
     gbxUpdate = Group(this, "gbxUpdate", "Update Patient Information", 4, 2, 597, 352);
     QWidget* g = gbxUpdate;
@@ -40,7 +37,8 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     edtSDate = DateField(g, "edtSDate", 116, 19, 8,
                          "Enter the date of enrollment in the Anticoagulation Clinic");
     lblDuration = Label(g, "lblDuration", "Duration:", 8, 47, 106);
-    edtDur = DateField(g, "edtDur", 116, 44, 12, "Enter the expected duration of treatment in days");
+    edtDur =
+        DateField(g, "edtDur", 116, 44, 12, "Enter the expected duration of treatment in days");
     lblOrientationDate = Label(g, "lblOrientationDate", "Orientation Date:", 8, 72, 106);
     edtODate = DateField(g, "edtODate", 116, 69, 8, "Enter the Orientation date");
     lblStopDate = Label(g, "lblStopDate", "Stop Date:", 8, 97, 106);
@@ -76,8 +74,7 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     ckbBridging = Check(g, "ckbBridging", "Eligible for LMWH Bridging", 8, 304, 196);
     ckbBridging->setToolTip(
         "Patient is eligible for perioperative Low Molecular Weight Heparin Bridging");
-    ckbBridgeComments =
-        Check(g, "ckbBridgeComments", "View/Edit Bridging Comments", 8, 324, 196);
+    ckbBridgeComments = Check(g, "ckbBridgeComments", "View/Edit Bridging Comments", 8, 324, 196);
     ckbBridgeComments->hide();
 
     lblRisk = Label(g, "lblRisk", "Secondary Indication(s) / Risks:", 212, 18, 220);
@@ -86,11 +83,11 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     memRisk = Memo(g, "memRisk", 212, 36, 376, 58);
     lblSpInE = Label(g, "lblSpInE", "Special  Instructions:", 212, 98, 220);
     memSpInE = Memo(g, "memSpInE", 212, 116, 376, 58);
-    ckbMsg = Check(g, "ckbMsg", "Pt has given permission to leave anticoag msg on msg machine",
-                   212, 180, 376);
-    ckbPmsg = Check(g, "ckbPmsg",
-                    "Pt has given permission to leave msg with person(s) listed below:", 212, 200,
-                    376);
+    ckbMsg = Check(g, "ckbMsg", "Pt has given permission to leave anticoag msg on msg machine", 212,
+                   180, 376);
+    ckbPmsg =
+        Check(g, "ckbPmsg",
+              "Pt has given permission to leave msg with person(s) listed below:", 212, 200, 376);
     memPeople = Memo(g, "memPeople", 212, 220, 376, 58);
     SetMemoEnabled(memPeople, false);
     for (QPlainTextEdit* m : {memRisk, memSpInE, memPeople})
@@ -108,29 +105,28 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent)
     connect(btnRCan, &QPushButton::clicked, this, &TPreferencesPage::btnRCanClick);
 }
 
-QList<QCheckBox*> TPreferencesPage::NoDrawBoxes() const { return {ckbRM, ckbRT, ckbRW, ckbRTh, ckbRF}; }
+QList<QCheckBox*> TPreferencesPage::NoDrawBoxes() const {
+    return {ckbRM, ckbRT, ckbRW, ckbRTh, ckbRF};
+}
 
-QStringList TPreferencesPage::PeopleLines() const { return MemoTextLines(memPeople->toPlainText()); }
+QStringList TPreferencesPage::PeopleLines() const {
+    return MemoTextLines(memPeople->toPlainText());
+}
 
-void TPreferencesPage::ckbPmsgClick(bool ticked)
-{
-    if (!ticked)
-        memPeople->clear();
+void TPreferencesPage::ckbPmsgClick(bool ticked) {
+    if (!ticked) memPeople->clear();
     SetMemoEnabled(memPeople, ticked);
 }
 
-void TPreferencesPage::btnCUpdateClick()
-{
+void TPreferencesPage::btnCUpdateClick() {
     const Targets& t = m_targets;
     // 1.
     TakesAMMeds = ckbAMmeds->isChecked() ? "1" : "0";
-    if (t.lblAM)
-        t.lblAM->setVisible(ckbAMmeds->isChecked());
+    if (t.lblAM) t.lblAM->setVisible(ckbAMmeds->isChecked());
     // 2.
     if (ckbMsg->isChecked()) {
         MessagePermission = "2";
-        if (t.lblMSG)
-            t.lblMSG->setText("OK to leave anticoag information on answering machine. ");
+        if (t.lblMSG) t.lblMSG->setText("OK to leave anticoag information on answering machine. ");
     } else {
         MessagePermission = "1";
         if (t.lblMSG)
@@ -139,16 +135,13 @@ void TPreferencesPage::btnCUpdateClick()
     }
     // 3.
     if (rbStand->isChecked()) {
-        if (t.lblComplex)
-            t.lblComplex->hide();
+        if (t.lblComplex) t.lblComplex->hide();
         Complexity = 0;
     } else if (rbComp->isChecked()) {
-        if (t.lblComplex)
-            t.lblComplex->show();
+        if (t.lblComplex) t.lblComplex->show();
         Complexity = 1;
     }
-    if (ckbDC->isChecked())
-        Complexity = 2;
+    if (ckbDC->isChecked()) Complexity = 2;
     // 4.
     SignedAgreement = ckbSA->isChecked() ? "Y" : "N";
     if (t.lblSign)
@@ -156,10 +149,8 @@ void TPreferencesPage::btnCUpdateClick()
                                               : "NO signed agreement");
     // 5.
     if (ckbPmsg->isChecked()) {
-        if (t.sbxPMsg)
-            t.sbxPMsg->show();
-        if (t.lblPMsg)
-            t.lblPMsg->show();
+        if (t.sbxPMsg) t.sbxPMsg->show();
+        if (t.lblPMsg) t.lblPMsg->show();
         PeopleText.clear();
         const QStringList lines = PeopleLines();
         if (lines.isEmpty()) {
@@ -179,36 +170,29 @@ void TPreferencesPage::btnCUpdateClick()
     emit PreferencesApplied();
 }
 
-void TPreferencesPage::btnROKClick()
-{
+void TPreferencesPage::btnROKClick() {
     btnROK->resize(50, btnROK->height());
     btnROK->setText("&Revise");
     NoDrawDays.clear();
     const QList<QCheckBox*> boxes = NoDrawBoxes();
     for (int d = 0; d < 5; ++d)
-        if (boxes[d]->isChecked())
-            NoDrawDays += QString::number(d + 1);
+        if (boxes[d]->isChecked()) NoDrawDays += QString::number(d + 1);
     ShowMessageBox("Changes will be made upon completion of the visit.",
                    "Changes Applied on Completion", MB_OK | MB_ICONINFORMATION);
     static const char* const names[] = {"Mon", " Tues", " Wed", " Thurs", " Fri"};
     QString label;
     for (int d = 0; d < 5; ++d)
-        if (NoDrawDays.contains(QString::number(d + 1)))
-            label += QString::fromLatin1(names[d]);
-    if (m_targets.lblNoDraw)
-        m_targets.lblNoDraw->setText(label);
-    if (m_targets.pnlNoDraw)
-        m_targets.pnlNoDraw->show();
+        if (NoDrawDays.contains(QString::number(d + 1))) label += QString::fromLatin1(names[d]);
+    if (m_targets.lblNoDraw) m_targets.lblNoDraw->setText(label);
+    if (m_targets.pnlNoDraw) m_targets.pnlNoDraw->show();
 }
 
-void TPreferencesPage::btnRCanClick()
-{
+void TPreferencesPage::btnRCanClick() {
     ckbRestrict->setChecked(false);
     for (QCheckBox* box : NoDrawBoxes())
         box->setChecked(false);
     btnROK->resize(20, btnROK->height());
     btnROK->setText("&OK");
     pnlRestrict->hide();
-    if (m_targets.pnlNoDraw)
-        m_targets.pnlNoDraw->hide();
+    if (m_targets.pnlNoDraw) m_targets.pnlNoDraw->hide();
 }

@@ -10,13 +10,11 @@
 
 using namespace UiKit;
 
-TUnlockPanel::TUnlockPanel(QWidget* parent) : QFrame(parent)
-{
+TUnlockPanel::TUnlockPanel(QWidget* parent) : QFrame(parent) {
     setObjectName("pnlPtLookUp");
     setFrameShape(QFrame::StyledPanel);
     lblLU = Label(this, "lblLU", "Anticoagulation Clinic Patient List:", 6, 4, 200);
-    orbxPTlU =
-        Named(new TQVComboBox(this, TQVComboBox::orcsSimple), "orbxPTlU", 6, 40, 350, 140);
+    orbxPTlU = Named(new TQVComboBox(this, TQVComboBox::orcsSimple), "orbxPTlU", 6, 40, 350, 140);
     orbxPTlU->SetSorted(true);
     orbxPTlU->SetPieces("2,3");
     orbxPTlU->SetTabPositions("5,45");
@@ -34,8 +32,7 @@ TUnlockPanel::TUnlockPanel(QWidget* parent) : QFrame(parent)
     connect(orbxPTlU, &TQVComboBox::OnEnter, this, &TUnlockPanel::orbxPTlUEnter);
 }
 
-void TUnlockPanel::Open()
-{
+void TUnlockPanel::Open() {
     show();
     raise();
     CallRemote("QVZT1 GETPT");
@@ -45,16 +42,13 @@ void TUnlockPanel::Open()
     orbxPTlU->Edit()->setFocus();
 }
 
-void TUnlockPanel::orbxPTlUEnter()
-{
+void TUnlockPanel::orbxPTlUEnter() {
     Speech::Speak("Type patient name, last initial/last 4, or use the up or down cursor keys to "
                   "find the patient whose record you wish to unlock.");
-    if (orbxPTlU->Items().Count() > 0)
-        orbxPTlU->SelectIndex(0);
+    if (orbxPTlU->Items().Count() > 0) orbxPTlU->SelectIndex(0);
 }
 
-void TUnlockPanel::btnUnlockRecClick()
-{
+void TUnlockPanel::btnUnlockRecClick() {
     const int index = orbxPTlU->ItemIndex();
     if (index < 0 || index >= orbxPTlU->Items().Count()) {
         // Nothing locked, or nothing chosen: say so and leave the panel open.
@@ -66,4 +60,6 @@ void TUnlockPanel::btnUnlockRecClick()
     hide();
 }
 
-void TUnlockPanel::btnCancelUnlockClick() { hide(); }
+void TUnlockPanel::btnCancelUnlockClick() {
+    hide();
+}

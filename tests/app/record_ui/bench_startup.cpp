@@ -7,8 +7,8 @@
 #include "fKalvera.h"
 #include "idle.h"
 #include "inrchartview.h"
-#include "recordloader.h"
 #include "messagebox.h"
+#include "recordloader.h"
 #include "signon.h"
 #include "simserver.h"
 #include "tsDem.h"
@@ -26,8 +26,7 @@
 
 namespace {
 
-double CpuSeconds()
-{
+double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
@@ -35,10 +34,8 @@ double CpuSeconds()
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settings;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
@@ -72,9 +69,8 @@ int main(int argc, char** argv)
         const double cpu = CpuSeconds() - cpu0;
         std::printf("run %d: stage %d in %lld ms wall, client CPU %.0f ms; %d grid rows, %d "
                     "chart points\n",
-                    run + 1, window->Session.StartupStage, static_cast<long long>(ms),
-                    cpu * 1000, window->tsFlow->stgAC->rowCount(),
-                    window->tsDem->chrtINR->Table().Count());
+                    run + 1, window->Session.StartupStage, static_cast<long long>(ms), cpu * 1000,
+                    window->tsFlow->stgAC->rowCount(), window->tsDem->chrtINR->Table().Count());
 
         // Parsing and filling alone: the same results applied to a fresh window.
         CallRemote("QVZT INR", {QStringLiteral("1000")});

@@ -22,14 +22,13 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark)
-{
+TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark) {
     TInrChartView chart;
     chart.resize(420, 350);
     chart.AddINRPoint(">8.0", "100", "01/01/24", false);
@@ -45,8 +44,7 @@ TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark)
     EXPECT_EQ(chart.BottomLabels(), (QStringList{"12/22/23", "01/01/24"}));
 }
 
-TEST(InrChartViewTest, OnlyOutsideValuesRaiseTheAxis)
-{
+TEST(InrChartViewTest, OnlyOutsideValuesRaiseTheAxis) {
     TInrChartView chart;
     chart.AddINRPoint("9.5", "10", "01/01/24", false);
     chart.Refresh();
@@ -59,16 +57,14 @@ TEST(InrChartViewTest, OnlyOutsideValuesRaiseTheAxis)
     EXPECT_TRUE(chart.MarkTexts().isEmpty());
 }
 
-TEST(InrChartViewTest, TitleCarriesTheGoal)
-{
+TEST(InrChartViewTest, TitleCarriesTheGoal) {
     TInrChartView chart;
     EXPECT_EQ(chart.Title(), "INR");
     chart.SetGoal("2.0-3.0");
     EXPECT_EQ(chart.Title(), "INR  (Goal: 2.0-3.0)");
 }
 
-TEST(InrChartViewTest, ReadsItselfAloudOnlyWithAScreenReader)
-{
+TEST(InrChartViewTest, ReadsItselfAloudOnlyWithAScreenReader) {
     QStringList said;
     Speech::SetSpeechSink([&](const QString& s) { said << s; });
     TInrChartView chart;
@@ -96,8 +92,7 @@ struct FlowFixture {
     TFlowsheetPage* page;
     QPushButton* btnDD;
 
-    FlowFixture()
-    {
+    FlowFixture() {
         auto* layout = new QVBoxLayout(&window);
         tabs = new QTabWidget(&window);
         other = new QWidget;
@@ -119,8 +114,7 @@ const QStringList kTwoEntries = {
     "0,0|01/09/24^6^3.1^KovanMC^5^35^5|5|5|5|5|5|5^in person^^10",
 };
 
-TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications)
-{
+TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     ScriptedMessageBox boxes;
     TFlowsheetPage page;
     page.Load(ParseFlowsheet(kTwoEntries));
@@ -148,8 +142,7 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications)
     EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
 }
 
-TEST(FlowsheetPageTest, GridSettings)
-{
+TEST(FlowsheetPageTest, GridSettings) {
     TFlowsheetPage page;
     QStringList headers;
     QList<int> widths;
@@ -164,14 +157,14 @@ TEST(FlowsheetPageTest, GridSettings)
     EXPECT_EQ(page.btnEdit->text(), "&Edit");
 }
 
-TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView)
-{
+TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView) {
     QStringList lines;
     for (int i = 0; i < 30; ++i)
         lines << QString("2,0|01/%1/24^%2^2.5^KovanMC^5^35^5|5|5|5|5|5|5^phone^^10")
                      .arg(i + 1, 2, 10, QChar('0'))
                      .arg(i + 1)
-              << "Stable." << "Next draw in a week.";
+              << "Stable."
+              << "Next draw in a week.";
     FlowFixture f;
     f.page->Load(ParseFlowsheet(lines));
     f.window.show();
@@ -181,8 +174,7 @@ TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView)
     EXPECT_EQ(f.page->TopVisibleGridRow(), 30 - 7);
 }
 
-TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows)
-{
+TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows) {
     ScriptedMessageBox boxes;
     FlowFixture f;
     f.page->Load(ParseFlowsheet({}));
@@ -197,8 +189,7 @@ TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows)
     EXPECT_FALSE(f.page->btnEdit->isEnabled());
 }
 
-TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab)
-{
+TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
     ScriptedMessageBox boxes;
     FlowFixture f;
     f.page->Load(ParseFlowsheet(kTwoEntries));
@@ -222,8 +213,7 @@ struct PrefsFixture {
     TPreferencesPage page;
     QLabel lblMSG, lblSign, lblComplex, lblPMsg, lblAM;
 
-    PrefsFixture()
-    {
+    PrefsFixture() {
         TPreferencesPage::Targets t;
         t.lblMSG = &lblMSG;
         t.lblSign = &lblSign;
@@ -234,8 +224,7 @@ struct PrefsFixture {
     }
 };
 
-TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts)
-{
+TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts) {
     PrefsFixture f;
     f.page.ckbMsg->setChecked(true);
     f.page.ckbAMmeds->setChecked(true);
@@ -259,8 +248,7 @@ TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts)
     EXPECT_EQ(f.page.Complexity, 2);
 }
 
-TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself)
-{
+TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself) {
     ScriptedMessageBox boxes;
     PrefsFixture f;
     f.page.ckbPmsg->setChecked(true);
@@ -277,8 +265,7 @@ TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself)
     EXPECT_TRUE(f.page.memPeople->isReadOnly());
 }
 
-TEST(UnlockPanelTest, UnlockWithoutAListSaysSoAndStaysOpen)
-{
+TEST(UnlockPanelTest, UnlockWithoutAListSaysSoAndStaysOpen) {
     ScriptedMessageBox boxes;
     TUnlockPanel panel;
     panel.show();
@@ -293,8 +280,7 @@ TEST(UnlockPanelTest, UnlockWithoutAListSaysSoAndStaysOpen)
 
 namespace {
 
-TEST(ClinicQueriesTest, ExplanationsFollowTheMouse)
-{
+TEST(ClinicQueriesTest, ExplanationsFollowTheMouse) {
     TClinicQueries q;
     auto hover = [](QWidget* label, QEvent::Type type) {
         QEvent e(type);

@@ -3,6 +3,7 @@
 
 #include "callhistory.h"
 #include "calllayer.h"
+#include "clinical/tsComplications.h"
 #include "clinicqueries.h"
 #include "dates.h"
 #include "fKalvera.h"
@@ -21,7 +22,6 @@
 #include "tsSTAT.h"
 #include "tsUp.h"
 #include "unlockpanel.h"
-#include "clinical/tsComplications.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -54,15 +54,13 @@ namespace {
 
 class RecordWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(server.ok()) << server.error().toStdString();
         SetSignonDelegate(&signon);
         TfrmKalvera::SetTerminateHook([] {});
     }
 
-    void TearDown() override
-    {
+    void TearDown() override {
         window.reset();
         RemoveIdleTimer();
         ResetBroker();
@@ -71,8 +69,7 @@ protected:
         TfrmKalvera::SetTerminateHook({});
     }
 
-    void Start(const QStringList& extra = {})
-    {
+    void Start(const QStringList& extra = {}) {
         TfrmKalvera::Options options;
         options.Arguments = QStringList{"S=127.0.0.1", "P=" + QString::number(server.port())}
                             << extra;
@@ -81,23 +78,20 @@ protected:
 
     // Another workstation opening a patient: what it printed.
     QStringList RunOtherClient(const QString& access, const QString& verify,
-                               const QString& dfn) const
-    {
+                               const QString& dfn) const {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("KALVERA_ACCESS", access);
         env.insert("KALVERA_VERIFY", verify);
         env.insert("QT_QPA_PLATFORM", "offscreen");
         p.setProcessEnvironment(env);
-        p.start(RECORD_UI_CLIENT, {"S=127.0.0.1", "P=" + QString::number(server.port()),
-                                   "D=" + dfn});
-        if (!p.waitForFinished(120000))
-            p.kill();
+        p.start(RECORD_UI_CLIENT,
+                {"S=127.0.0.1", "P=" + QString::number(server.port()), "D=" + dfn});
+        if (!p.waitForFinished(120000)) p.kill();
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     }
 
-    QStringList Captions() const
-    {
+    QStringList Captions() const {
         QStringList c;
         for (const auto& s : boxes.shown)
             c << s.caption;
@@ -105,8 +99,7 @@ protected:
     }
 
     // Runs one statement on the training server's database (to shape a record for a test).
-    void EditDatabase(const QString& sql, const QVariantList& values = {}) const
-    {
+    void EditDatabase(const QString& sql, const QVariantList& values = {}) const {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "record-edit");
             db.setDatabaseName(server.dbPath());
@@ -121,8 +114,7 @@ protected:
         QSqlDatabase::removeDatabase("record-edit");
     }
 
-    static QString ItemText(QTableWidget* grid, int row, int column)
-    {
+    static QString ItemText(QTableWidget* grid, int row, int column) {
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
     }
@@ -133,8 +125,7 @@ protected:
     std::unique_ptr<TfrmKalvera> window;
 };
 
-TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord)
-{
+TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     EXPECT_TRUE(boxes.shown.isEmpty()) << Captions().join(", ").toStdString();
@@ -253,8 +244,7 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord)
     EXPECT_EQ(entry->lblNINRval->text(), "3.4");
 }
 
-TEST_F(RecordWindowTest, SwitchTogglesBetweenStableAndAllVisits)
-{
+TEST_F(RecordWindowTest, SwitchTogglesBetweenStableAndAllVisits) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     TDemographicsPage* dem = window->tsDem;
@@ -270,8 +260,7 @@ TEST_F(RecordWindowTest, SwitchTogglesBetweenStableAndAllVisits)
     EXPECT_TRUE(dem->lblPCgoal->text().endsWith('%'));
 }
 
-TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists)
-{
+TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     TClinicQueries* q = window->tsSTAT->Queries;
@@ -306,8 +295,7 @@ TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists)
     EXPECT_EQ(noact[0].Value(0), "1");
 }
 
-TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress)
-{
+TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress) {
     signon.AccessCode = "NURSE1";
     signon.VerifyCode = "HEPARIN1";
     Start();
@@ -328,8 +316,7 @@ TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress)
     EXPECT_EQ(entry->edtTotM->text(), "35");
 }
 
-TEST_F(RecordWindowTest, NewPatientIsSetUpForHisFirstEntry)
-{
+TEST_F(RecordWindowTest, NewPatientIsSetUpForHisFirstEntry) {
     Start({"D=101"});
     ASSERT_EQ(window->Session.StartupStage, 99);
     ASSERT_TRUE(window->Session.NewPatient);
@@ -379,8 +366,7 @@ TEST_F(RecordWindowTest, NewPatientIsSetUpForHisFirstEntry)
     EXPECT_TRUE(server.calls("QVZT1 UNLOCK").isEmpty());
 }
 
-TEST_F(RecordWindowTest, DischargedPatientShowsTheInactiveState)
-{
+TEST_F(RecordWindowTest, DischargedPatientShowsTheInactiveState) {
     Start({"D=103"});
     ASSERT_EQ(window->Session.StartupStage, 99);
     TPreferencesPage* up = window->tsUp;
@@ -404,8 +390,7 @@ TEST_F(RecordWindowTest, DischargedPatientShowsTheInactiveState)
     EXPECT_TRUE(window->tsExit->ckbINROrder->isChecked());
 }
 
-TEST_F(RecordWindowTest, BadTemporaryAddressWarnsAndClosesUp)
-{
+TEST_F(RecordWindowTest, BadTemporaryAddressWarnsAndClosesUp) {
     Start({"D=105"});
     ASSERT_EQ(window->Session.StartupStage, 99);
     ASSERT_FALSE(boxes.shown.isEmpty());
@@ -421,8 +406,7 @@ TEST_F(RecordWindowTest, BadTemporaryAddressWarnsAndClosesUp)
     EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement.");
 }
 
-TEST_F(RecordWindowTest, DueReminderIsShownOnceOnActivation)
-{
+TEST_F(RecordWindowTest, DueReminderIsShownOnceOnActivation) {
     Start({"D=106"});
     ASSERT_EQ(window->Session.StartupStage, 99);
     EXPECT_EQ(window->tsDem->btnRemind->text(), "View &Reminder");
@@ -436,8 +420,7 @@ TEST_F(RecordWindowTest, DueReminderIsShownOnceOnActivation)
     EXPECT_EQ(window->tsDem->Reminder, ReminderState::Held);
 }
 
-TEST_F(RecordWindowTest, APieceThatIsNotANumberEndsTheStartUpWhereItStands)
-{
+TEST_F(RecordWindowTest, APieceThatIsNotANumberEndsTheStartUpWhereItStands) {
     {
         QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "record-edit");
         db.setDatabaseName(server.dbPath());
@@ -463,17 +446,16 @@ TEST_F(RecordWindowTest, APieceThatIsNotANumberEndsTheStartUpWhereItStands)
     EXPECT_TRUE(server.calls("QVZT1 FLOWTT").isEmpty());
 }
 
-TEST_F(RecordWindowTest, SecondWorkstationFindsTheChartUnavailable)
-{
+TEST_F(RecordWindowTest, SecondWorkstationFindsTheChartUnavailable) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     const QStringList out = RunOtherClient("NURSE1", "HEPARIN1", "100");
     ASSERT_TRUE(out.contains("TERMINATED 1")) << out.join("\n").toStdString();
     const QString prefix = "MSG Chart Unavailable|Chart for ANDERSON,MARY ELLEN not accessible; "
                            "in use by ";
-    EXPECT_TRUE(std::any_of(out.begin(), out.end(),
-                            [&](const QString& l) { return l.startsWith(prefix); }))
-        << out.join("\n").toStdString();
+    EXPECT_TRUE(std::any_of(out.begin(), out.end(), [&](const QString& l) {
+        return l.startsWith(prefix);
+    })) << out.join("\n").toStdString();
     // Only this window took the lock, and the other one released nothing.
     EXPECT_EQ(server.calls("QVZT1 LOCK").size(), 1);
     EXPECT_TRUE(server.calls("QVZT1 UNLOCK").isEmpty());
@@ -486,8 +468,7 @@ TEST_F(RecordWindowTest, SecondWorkstationFindsTheChartUnavailable)
     EXPECT_TRUE(after.contains("STAGE 99")) << after.join("\n").toStdString();
 }
 
-TEST_F(RecordWindowTest, UnlockUtilityReleasesALockedRecord)
-{
+TEST_F(RecordWindowTest, UnlockUtilityReleasesALockedRecord) {
     // Patient 104 is held by another user in the demo site.
     const QStringList before = RunOtherClient("ADAMS1", "PROVIDER1", "104");
     ASSERT_TRUE(before.contains("TERMINATED 1")) << before.join("\n").toStdString();
@@ -521,8 +502,7 @@ namespace {
 
 // Not run by default: saves a picture of each page of the established patient's window into
 // the folder named by RECORD_UI_SHOTS (run with --gtest_also_run_disabled_tests).
-TEST_F(RecordWindowTest, DISABLED_Screenshots)
-{
+TEST_F(RecordWindowTest, DISABLED_Screenshots) {
     const QString folder = qEnvironmentVariable("RECORD_UI_SHOTS", "/tmp");
     const QString dfn = qEnvironmentVariable("RECORD_UI_DFN", "100");
     Start({"D=" + dfn});
@@ -545,8 +525,7 @@ TEST_F(RecordWindowTest, DISABLED_Screenshots)
 
 namespace {
 
-TEST_F(RecordWindowTest, ReminderSetAndSentOnExit)
-{
+TEST_F(RecordWindowTest, ReminderSetAndSentOnExit) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     TDemographicsPage* dem = window->tsDem;
@@ -577,8 +556,7 @@ TEST_F(RecordWindowTest, ReminderSetAndSentOnExit)
     EXPECT_EQ(server.calls("QVZT1 UNLOCK").size(), 1);
 }
 
-TEST_F(RecordWindowTest, SwitchIsReadAloudWithAScreenReader)
-{
+TEST_F(RecordWindowTest, SwitchIsReadAloudWithAScreenReader) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     QStringList said;
@@ -597,8 +575,7 @@ TEST_F(RecordWindowTest, SwitchIsReadAloudWithAScreenReader)
 
 namespace {
 
-TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem)
-{
+TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     window->pcMain->setCurrentWidget(window->tsUp);
@@ -616,8 +593,7 @@ TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem)
 
 namespace {
 
-TEST_F(RecordWindowTest, NewestEntryFromAnOutsideLabOpensItsPage)
-{
+TEST_F(RecordWindowTest, NewestEntryFromAnOutsideLabOpensItsPage) {
     EditDatabase("UPDATE entries SET location = 'Valley Lab|(555) 555-0300|(555) 555-0301' "
                  "WHERE id = (SELECT max(id) FROM entries WHERE dfn = '106')");
     Start({"D=106"});
