@@ -282,6 +282,14 @@ bool TDUVUrizod::CreateContext(const QString& name) {
     shared.m_transport->MessagePrefix = MessagePrefix;
     shared.m_transport->IsNewStyle = IsNewStyle;
     shared.m_transport->IsOpen = true;
+    // A reply still owed on the shared socket is the temporary transport's to discard, and one
+    // it leaves owed is this broker's.
+    shared.m_transport->ReplyPending = m_transport->ReplyPending;
+    struct PendingBack {
+        TKRPWinsock& from;
+        TKRPWinsock& to;
+        ~PendingBack() { to.ReplyPending = from.ReplyPending; }
+    } pendingBack{*shared.m_transport, *m_transport};
     shared.ShowErrorMsgs = ShowErrorMsgs;
     shared.m_server = m_server;
     shared.ListenerPort = ListenerPort;

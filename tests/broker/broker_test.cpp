@@ -1,9 +1,11 @@
 #include "brokerfixture.h"
 #include "encrypt.h"
+#include "scriptserver.h"
 #include "tunnelhooks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTcpSocket>
 #include <QTimer>
 
 using Reply = FakeNorvane::Reply;
@@ -188,6 +190,33 @@ TEST_F(BrokerTest, CreateContextAnswers) {
     EXPECT_EQ(broker->Param(0).Value, "kept");
     broker->Call();
     EXPECT_EQ(server.Requests().last().name, "MINE");
+}
+
+// A reply still on its way when a context is selected is discarded first, not taken for the
+// context's answer (nor left behind for the next call).
+TEST_F(BrokerTest, CreateContextDiscardsALateReplyFirst) {
+    auto release = std::make_shared<Gate>();
+    server.SetHandler("SLOW", [release](const FakeNorvane::Request&) {
+        release->Wait();
+        return FakeNorvane::Lines({"late"});
+    });
+    auto broker = NewBroker();
+    broker->SetConnected(true);
+    TParams none;
+    QString seg1, seg2;
+    EXPECT_THROW(
+        broker->Transport().ExecuteCall(broker->Socket, "SLOW", 1, none, "0", seg1, seg2),
+        EBrokerError);
+    release->Open();
+    ASSERT_TRUE(broker->Transport().ReplyPending);
+    QTcpSocket* raw = SocketTable::Get(broker->Socket);
+    ASSERT_TRUE(raw->bytesAvailable() > 0 || raw->waitForReadyRead(30000));
+
+    EXPECT_TRUE(broker->CreateContext("QVZT ANTICOAGULATION CONTEXT"));
+    EXPECT_FALSE(broker->Transport().ReplyPending);
+    broker->SetRemoteProcedure("NEXT");
+    broker->Call();
+    EXPECT_EQ(broker->Results(), QStringList{"OK"});
 }
 
 TEST_F(BrokerTest, KeepAliveIntervalFollowsBrokerInfo) {
