@@ -79,7 +79,10 @@ void UncheckRadios(QRadioButton* a, QRadioButton* b) {
 } // namespace
 
 TRecordLoader::TRecordLoader(TfrmKalvera& window) : m_window(window) {}
-TRecordLoader::~TRecordLoader() = default;
+TRecordLoader::~TRecordLoader() {
+    // The host's answers refer to this window.
+    if (m_attached) RecordHost() = TRecordHost();
+}
 
 void TRecordLoader::Attach() {
     if (m_attached || !m_window.tsUp) return;
