@@ -63,19 +63,19 @@ QStringList PercentInGoal(CallEnv& env, const Request& req) {
     return {(total ? Percent(inGoal, total) : "0") + "^" + QString::number(total)};
 }
 
-// Visits on the scheduled day against all visits with an attendance class (on the day, a day
-// off, later, missed).
+// Visits the patient came to (drawn on the scheduled day, a day off or later) against all
+// visits with an attendance class; a missed appointment (class 3) is a no-show.
 QStringList ShowRate(CallEnv& env, const Request& req) {
     QSqlQuery q = env.store.Exec("SELECT visit_kind FROM entries WHERE dfn = ? AND deleted = 0 "
                                  "AND state = 'SAVE' AND visit_kind IN ('0', '1', '2', '3')",
                                  {Arg(req, 0).trimmed()});
-    int visits = 0, onDay = 0;
+    int visits = 0, shown = 0;
     while (q.next()) {
         ++visits;
-        if (q.value(0).toString() == "0") ++onDay;
+        if (q.value(0).toString() != "3") ++shown;
     }
     if (visits == 0) return {"^0"};
-    return {Percent(onDay, visits) + "^" + QString::number(visits)};
+    return {Percent(shown, visits) + "^" + QString::number(visits)};
 }
 
 QString PatientLabel(const QString& name, const QString& ssn) {

@@ -535,7 +535,8 @@ TEST_F(SimApp, StatisticsFromTheStoredVisits) {
     EXPECT_EQ(GetPiece(stable, '^', 2), "38");
     const QString rate = Value("QVZT2 SHOWRATE", {Lit("100")});
     EXPECT_EQ(GetPiece(rate, '^', 2), "40");
-    EXPECT_EQ(GetPiece(rate, '^', 1), "78");
+    // One missed appointment among the 40 visits.
+    EXPECT_EQ(GetPiece(rate, '^', 1), "98");
 
     // A new visit in goal moves the figures.
     Call("QVZT1 COMPTEST",
