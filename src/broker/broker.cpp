@@ -186,6 +186,7 @@ void TDUVUrizod::Connect() {
             m_transport->CloseTransport(Socket);
         Socket = 0;
         m_connecting = false;
+        TunnelHandler().EndTunnel();
         throw;
     }
 }

@@ -352,6 +352,13 @@ bool AuthenticateUser(TDUVUrizod& broker) {
             ui.EndSignon();
             if (previous) SetApplicationExceptionHandler(previous);
         };
+        // An error of another kind passes through, after the same clean-up.
+        struct FinishOnEscape {
+            std::function<void()> finish;
+            ~FinishOnEscape() {
+                if (finish) finish();
+            }
+        } onEscape{finish};
 
         try {
             ui.BeginSignon(broker);
@@ -383,6 +390,7 @@ bool AuthenticateUser(TDUVUrizod& broker) {
             if (broker.LogIn().LoginErrorText.isEmpty())
                 broker.LogIn().LoginErrorText = e.Message();
         }
+        onEscape.finish = nullptr;
         finish();
 
         if (success) {

@@ -366,6 +366,41 @@ TEST_F(BrokerTest, SecureConnectionWithoutTunnelFailsClearly) {
     EXPECT_EQ(server.Connections(), 0);
 }
 
+// Whatever breaks a connect, the tunnel started for it is ended with the session.
+TEST_F(BrokerTest, FailedConnectEndsItsTunnel) {
+    struct Tunnel : TTunnelHandler {
+        int port = 0;
+        int ended = 0;
+        void ReadTunnelSwitches(TDUVUrizod&) override {}
+        void StartTunnel(TDUVUrizod&, QString& host, int& target) override {
+            host = "127.0.0.1";
+            target = port;
+        }
+        void EndTunnel() override { ++ended; }
+    } tunnel;
+    tunnel.port = server.Port();
+    struct Breaking : TCodesSignonDelegate {
+        using TCodesSignonDelegate::TCodesSignonDelegate;
+        void BeginSignon(TDUVUrizod&) override { throw std::runtime_error("window failed"); }
+    } breaking{"ACCESS1", "VERIFY1"};
+    SetTunnelHandler(&tunnel);
+    SetSignonDelegate(&breaking);
+    QStringList uncaught;
+    SetApplicationExceptionHandler([&](const QString& m) { uncaught << m; });
+    auto broker = NewBroker();
+    broker->UseSecureConnection = securePlink;
+    EXPECT_THROW(broker->SetConnected(true), std::runtime_error);
+    SetTunnelHandler(nullptr);
+    SetSignonDelegate(&codes);
+    EXPECT_FALSE(broker->Connected());
+    EXPECT_EQ(broker->Socket, 0);
+    EXPECT_EQ(ConnectionRegistry::Count(), 0);
+    EXPECT_EQ(tunnel.ended, 1);
+    // The application's own handler of uncaught errors is back.
+    ApplicationExceptionHandler()("after");
+    EXPECT_EQ(uncaught, QStringList{"after"});
+}
+
 TEST(TunnelSwitches, ReadFromArguments) {
     TDUVUrizod broker;
     ApplyTunnelSwitches(
