@@ -28,17 +28,23 @@ QString KindName(ParamKind kind) {
     return QStringLiteral("undefined");
 }
 
-bool Masked(const QString& procedure) {
-    return procedure == QLatin1String("QVZT SIGCHECK");
+// Parameters that carry a secret: the codes arrive scrambled with the shared table, which is no
+// protection at all, and the signature check sends its code in the clear.
+bool Masked(const QString& procedure, int param) {
+    if (procedure == QLatin1String("QVZT SIGCHECK")) return true;
+    if (procedure == QLatin1String("KLS AV CODE") || procedure == QLatin1String("KLS CVC"))
+        return param == 0;
+    if (procedure == QLatin1String("DXN SIGN RECORD")) return param == 1;
+    return false;
 }
 
 } // namespace
 
 QJsonArray ParamsJson(const Request& request) {
-    const bool mask = Masked(request.name);
     const QString hidden = QStringLiteral("***");
     QJsonArray params;
     for (const Param& p : request.params) {
+        const bool mask = Masked(request.name, int(params.size()));
         QJsonObject o;
         o["kind"] = KindName(p.kind);
         if (p.kind == ParamKind::List || p.kind == ParamKind::Global) {

@@ -307,20 +307,30 @@ TEST_F(SignOnTest, AFailedCallLeavesNothingBehind) {
     EXPECT_EQ(session.context, "");
 }
 
-TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSignatureCheck) {
+TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSecrets) {
     RegisterProcedure("QVZT SIGCHECK", Access::Connected,
                       [](CallEnv&, const Request&) { return QStringList{"1"}; });
+    RegisterProcedure("DXN SIGN RECORD", Access::Connected,
+                      [](CallEnv&, const Request&) { return QStringList{"1"}; });
+    // Scrambled codes are as good as clear text to anyone holding the shared table.
     const QString scrambled = Encrypt("PHARM1;COUMADIN1");
     Call("KLS AV CODE", {Lit(scrambled)});
     Call("QVZT SIGCHECK", {Lit("SIGN1")});
     Call("KRP IM HERE", {Lit("a"), List({{"2", "second"}, {"1", "first"}, {"(1202)", ""}})});
     Call("NO SUCH PROCEDURE");
+    Call("KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + Encrypt("NEWCODE22") + "^" +
+                         Encrypt("NEWCODE22"))});
+    Call("DXN SIGN RECORD", {Lit("4711"), Lit(Encrypt("SIGN1"))});
 
     const QList<QJsonObject> entries = journal::Entries(*store);
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     const QJsonObject av = entries[0];
     EXPECT_EQ(av["procedure"].toString(), "KLS AV CODE");
-    EXPECT_EQ(av["params"].toArray()[0].toObject()["value"].toString(), scrambled);
+    EXPECT_EQ(av["params"].toArray()[0].toObject()["value"].toString(), "***");
+    EXPECT_EQ(entries[4]["params"].toArray()[0].toObject()["value"].toString(), "***");
+    const QJsonArray sign = entries[5]["params"].toArray();
+    EXPECT_EQ(sign[0].toObject()["value"].toString(), "4711");
+    EXPECT_EQ(sign[1].toObject()["value"].toString(), "***");
     EXPECT_EQ(av["user"].toString(), ""); // recorded as the caller was when the call arrived
     EXPECT_FALSE(av["failed"].toBool());
 
