@@ -363,7 +363,9 @@ int TKRPWinsock::ConnectCallback(const QString& host, int port) {
 
 void TKRPWinsock::Drain(QTcpSocket* socket) {
     const int previous = g_timing.limit;
+    const bool previousHooked = g_timing.hooked;
     g_timing.limit = 0;
+    g_timing.hooked = true; // brief in debug mode too: nothing may be coming at all
     g_timing.active = true;
     g_timing.start.start();
     while (socket) {
@@ -373,6 +375,7 @@ void TKRPWinsock::Drain(QTcpSocket* socket) {
     }
     g_timing.active = false;
     g_timing.limit = previous;
+    g_timing.hooked = previousHooked;
     ReplyPending = false;
 }
 

@@ -162,6 +162,16 @@ TEST_F(Transport, LateReplyTimesOutAndIsDrained) {
     t.CloseTransport(socket);
 }
 
+// The discard of a reply still owed lasts a moment even in debug mode, where calls have no limit.
+TEST_F(Transport, DrainIsBriefInDebugModeToo) {
+    ScriptServer server(Answering({ScriptServer::Reply("answered")}));
+    const int socket = Open(server, true);
+    t.ReplyPending = true; // nothing more is coming
+    EXPECT_EQ(Call(socket), "answered");
+    EXPECT_FALSE(t.ReplyPending);
+    t.CloseTransport(socket);
+}
+
 // A limit of 0 still cancels (after a moment); the code is then the cancelled call's.
 TEST_F(Transport, ZeroLimitCancelsToo) {
     Gate failed;
