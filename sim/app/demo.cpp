@@ -232,15 +232,18 @@ void AddAnderson(Store& s) {
             "1^0;0^0;0^0;0^0;1^0;0^0;1^0;0^0", dfn});
 }
 
+// The visits carry the record's indication and goal; by default the clinic's usual ones.
 void AddShortHistory(Store& s, const QString& dfn, const QString& clinic, int firstDay, int n,
-                     int step, const QString& author) {
+                     int step, const QString& author, const QString& indication = {},
+                     const QString& goal = "2.0-3.0") {
     const QStringList inrs = {"2.1", "2.6", "3.2", "2.4", "1.9", "2.7"};
     for (int i = 0; i < n; ++i) {
         Visit v;
         v.date = Day(firstDay + i * step);
         v.inr = inrs.at(i % inrs.size());
         v.author = author;
-        v.indication = clinic == kClinic2 ? "DVT" : "A Fib";
+        v.indication = !indication.isEmpty() ? indication : clinic == kClinic2 ? "DVT" : "A Fib";
+        v.goal = goal;
         v.comments = {"Stable, no changes in medications.",
                       "Next draw: " + DateText(v.date.addDays(step)) + " -" +
                           (author == "11" ? "EB" : "DC")};
@@ -353,7 +356,7 @@ void AddPatients(Store& s) {
                    "",
                    "(555) 555-0104",
                    ""});
-    AddShortHistory(s, "104", kClinic1, -120, 6, 21, "10");
+    AddShortHistory(s, "104", kClinic1, -120, 6, 21, "10", "PE");
     {
         Header h;
         h.next = DateText(Day(12)) + "@14:00";
@@ -401,7 +404,7 @@ void AddPatients(Store& s) {
                    "",
                    "(555) 555-0106",
                    "(555) 555-0107"});
-    AddShortHistory(s, "106", kClinic1, -90, 5, 21, "10");
+    AddShortHistory(s, "106", kClinic1, -90, 5, 21, "10", "Valve-Mech", "2.5-3.5");
     {
         Header h;
         h.next = DateText(Day(15)) + "@09:00";

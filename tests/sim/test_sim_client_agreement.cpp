@@ -220,7 +220,7 @@ TEST_F(ClientAgreement, EveryDemoPatientLoadsAsTheDemoDataSays) {
          true, "2.0-3.0", "DVT=453.40", 6, "67%^of 6 INR values:", "100%^of 6 visits:"},
         {"10", "106", "GARCIA,MARIA", "666-78-9012", "1;COUMADIN CLINIC", false, "", "Last HCT",
          "1.9^12/16/26", "62 Fir Road |Kovan,  WA  98004 ||", "Official Contact Information", false,
-         "2.5-3.5", "Valve-Mech=V43.3", 5, "60%^of 5 INR values:", "100%^of 5 visits:"},
+         "2.5-3.5", "Valve-Mech=V43.3", 5, "40%^of 5 INR values:", "100%^of 5 visits:"},
     };
     for (const PatientCase& c : cases) {
         SCOPED_TRACE(std::string("patient ") + c.dfn + " as " + c.duz);
@@ -316,6 +316,9 @@ TEST_F(ClientAgreement, ProfileDetailsOfTheDemoRecords) {
     EXPECT_EQ(SignedAgreementLabel(foster.profile.SignedAgreement), "NO signed agreement.");
 
     const Shown garcia = CheckedStartUp(*this, "10", "106");
+    // The visits carry the record's own indication and goal.
+    for (const QString& row : garcia.flow.FlowRows)
+        EXPECT_EQ(GetPiece(row, '^', 11) + " " + GetPiece(row, '^', 12), "Valve-Mech 2.5-3.5");
     EXPECT_EQ(garcia.profile.Reminder, ReminderState::NoticePending);
     EXPECT_EQ(garcia.profile.ReminderNotice,
               "Anticoagulation Reminder message for GARCIA,MARIA: \r\n"
