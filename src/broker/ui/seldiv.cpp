@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 TSelDivForm::TSelDivForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SelDivForm"));
@@ -19,7 +20,6 @@ TSelDivForm::TSelDivForm(QWidget* parent) : QDialog(parent) {
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lstDivisions = new QListWidget(this);
     lstDivisions->setObjectName(QStringLiteral("lstDivisions"));
-    lstDivisions->setSortingEnabled(true);
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
@@ -46,8 +46,15 @@ TSelDivForm::TSelDivForm(QWidget* parent) : QDialog(parent) {
 }
 
 void TSelDivForm::SetDivisions(const QList<TDivision>& divisions, int defaultIndex) {
+    // Sorted without regard to case; each line keeps its index into the divisions.
+    QList<int> order;
+    for (int i = 0; i < divisions.size(); ++i)
+        order << i;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return divisions[a].Display().compare(divisions[b].Display(), Qt::CaseInsensitive) < 0;
+    });
     lstDivisions->clear();
-    for (int i = 0; i < divisions.size(); ++i) {
+    for (int i : order) {
         auto* item = new QListWidgetItem(divisions[i].Display());
         item->setData(Qt::UserRole, i);
         lstDivisions->addItem(item);

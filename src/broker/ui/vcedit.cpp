@@ -3,6 +3,7 @@
 #include "messagebox.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -104,9 +105,13 @@ void TfrmVCEdit::UpdateDefault() {
 }
 
 bool TfrmVCEdit::eventFilter(QObject* watched, QEvent* event) {
+    // Another window or a popup taking the focus is no leaving of the field.
     if (watched == edtNewVC && event->type() == QEvent::FocusOut && m_newEdited) {
-        m_newEdited = false;
-        m_rules->NewCodeEdited();
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_newEdited = false;
+            m_rules->NewCodeEdited();
+        }
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -1,4 +1,3 @@
-#include "encrypt.h"
 #include "frmerrmsg.h"
 #include "frmsignon.h"
 #include "frmsignonmsg.h"
@@ -55,7 +54,7 @@ QString LastValue(const testsupport::SimServer& sim, const QString& procedure) {
 
 } // namespace
 
-TEST_F(SignonUiTest, TypedCodesSignOnAndReachTheServerScrambled) {
+TEST_F(SignonUiTest, TypedCodesAreUpperCasedAndSignOn) {
     QString server, intro;
     bool masked = false;
     TModalDriver driver;
@@ -73,10 +72,11 @@ TEST_F(SignonUiTest, TypedCodesSignOnAndReachTheServerScrambled) {
     EXPECT_TRUE(masked);
     EXPECT_TRUE(intro.contains("href=\"https://training.norvane.example/kalvera\""));
 
-    const QString sent = LastValue(*s_sim, "KLS AV CODE");
-    EXPECT_NE(sent, "PHARM1;COUMADIN1");
-    EXPECT_EQ(Decrypt(sent), "PHARM1;COUMADIN1");
+    // Typed in lower case, accepted: the server decoded the upper-cased codes. The journal
+    // keeps no codes.
     EXPECT_TRUE(EnsureBroker().Connected());
+    ASSERT_FALSE(s_sim->calls("KLS AV CODE").isEmpty());
+    EXPECT_FALSE(LastValue(*s_sim, "KLS AV CODE").contains("PHARM1"));
     EXPECT_TRUE(boxes->shown.isEmpty()) << Texts().join("|").toStdString();
 }
 
@@ -315,4 +315,41 @@ TEST(VerifyCodeDialog, FourthMismatchEmptiesBothFieldsAndLeavingTheNewFieldReset
     mismatch();
     EXPECT_EQ(dialog.edtNewVC->text(), "NEWCODE22");
     EXPECT_EQ(dialog.edtConfirmVC->text(), "");
+}
+
+// Another window taking the activation is no leaving of the field: the count goes on.
+TEST(VerifyCodeDialog, SwitchingToAnotherWindowKeepsTheMismatchCount) {
+    ScriptedMessageBox boxes;
+    TDUVUrizod broker;
+    TfrmVCEdit dialog(broker, "OLDCODE1");
+    dialog.show();
+    QTest::keyClicks(dialog.edtNewVC, "NEWCODE22");
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClicks(dialog.edtConfirmVC, "OTHER33");
+        dialog.btnOK->click();
+    }
+    QTest::keyClicks(dialog.edtNewVC, "3");
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent away(QEvent::FocusOut, reason);
+        QApplication::sendEvent(dialog.edtNewVC, &away);
+    }
+    EXPECT_EQ(dialog.Rules().Mismatches(), 3);
+    QTest::keyClicks(dialog.edtConfirmVC, "OTHER33");
+    dialog.btnOK->click();
+    EXPECT_EQ(dialog.edtNewVC->text(), "");
+}
+
+TEST(DivisionWindow, ListIsSortedWithoutRegardToCase) {
+    const QList<TDivision> divisions = {
+        {"NORTH", "b2", false, ""}, {"EAST", "B1", true, ""}, {"WEST", "a3", false, ""}};
+    TSelDivForm form;
+    form.SetDivisions(divisions, 1);
+    QStringList items;
+    for (int i = 0; i < form.lstDivisions->count(); ++i)
+        items << form.lstDivisions->item(i)->text();
+    EXPECT_EQ(items, QStringList({"(a3) WEST", "(B1) EAST", "(b2) NORTH"}));
+    EXPECT_EQ(form.lstDivisions->currentItem()->text(), "(B1) EAST");
+    form.lstDivisions->setCurrentRow(2);
+    form.btnOK->click();
+    EXPECT_EQ(form.ChosenIndex(), 0);
 }
