@@ -144,7 +144,7 @@ void SetParam(const QString& name, const TRPCArgs& args) {
         case TRPCArg::Integer:
         case TRPCArg::Int64:
         case TRPCArg::Boolean:
-            broker.Param(i).Value = QString::number(arg.IntValue());
+            broker.Param(i).Value = arg.IntText();
             break;
         case TRPCArg::Character:
             broker.Param(i).Value = arg.CharValue().isNull() ? QString() : QString(arg.CharValue());

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 
@@ -31,8 +32,9 @@ public:
     TRPCArg(long v) : m_type(Int64), m_int(v) {}
     TRPCArg(long long v) : m_type(Int64), m_int(v) {}
     TRPCArg(unsigned v) : m_type(Int64), m_int(v) {}
-    TRPCArg(unsigned long v) : m_type(Int64), m_int(qint64(v)) {}
-    TRPCArg(unsigned long long v) : m_type(Int64), m_int(qint64(v)) {}
+    TRPCArg(unsigned long v) : TRPCArg((unsigned long long)v) {}
+    TRPCArg(unsigned long long v)
+        : m_type(Int64), m_int(qint64(v)), m_unsigned(v > quint64(INT64_MAX)) {}
     TRPCArg(bool v) : m_type(Boolean), m_int(v ? 1 : 0) {}
     TRPCArg(char v) : m_type(Character), m_char(QChar::fromLatin1(v)) {}
     TRPCArg(QChar v) : m_type(Character), m_char(v) {}
@@ -51,6 +53,10 @@ public:
 
     Type ArgType() const { return m_type; }
     qint64 IntValue() const { return m_int; }
+    // The decimal text of an integer argument (unsigned ones beyond the signed range included).
+    QString IntText() const {
+        return m_unsigned ? QString::number(quint64(m_int)) : QString::number(m_int);
+    }
     QChar CharValue() const { return m_char; }
     double FloatValue() const { return m_float; }
     const QString& TextValue() const { return m_text; }
@@ -61,6 +67,7 @@ private:
     explicit TRPCArg(Type t) : m_type(t) {}
     Type m_type;
     qint64 m_int = 0;
+    bool m_unsigned = false; // m_int holds the bits of an unsigned value above INT64_MAX
     QChar m_char;
     double m_float = 0;
     QString m_text;

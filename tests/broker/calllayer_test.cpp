@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <cmath>
+#include <limits>
 
 using CallLayerTest = BrokerFixture;
 
@@ -16,6 +17,8 @@ TEST(SetParam, ArgumentKinds) {
     const QList<Case> cases = {
         {"integer", TRPCArg(-17), literal, "-17"},
         {"64-bit", TRPCArg(qint64(1) << 40), literal, "1099511627776"},
+        {"largest unsigned", TRPCArg(std::numeric_limits<quint64>::max()), literal,
+         "18446744073709551615"},
         {"true", TRPCArg(true), literal, "1"},
         {"false", TRPCArg(false), literal, "0"},
         {"character", TRPCArg('Q'), literal, "Q"},
