@@ -134,6 +134,37 @@ TEST_F(TunnelTest, SshAsksForTheUserAndAFailedSignonEndsTheTunnel) {
     EXPECT_FALSE(ProcessTunnel().Running());
 }
 
+TEST_F(TunnelTest, TheUserIsAskedAgainOnlyWhenTheTargetChanges) {
+    Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, kPlinkProgramValue,
+                          TUNNEL_STANDIN);
+    ProcessTunnel().SwitchArguments = QStringList{"PLINK", "SSHPW=pw", "SSHPORT=" + localPort};
+    // Connects to the host through the tunnel; the user name typed when asked, or none.
+    auto connectTo = [&](const QString& host, const QString& typedUser) {
+        QFile::remove(RecordPath());
+        TModalDriver driver;
+        if (!typedUser.isEmpty())
+            driver.On("frmSSHUsername", [=](QWidget* w) {
+                auto* prompt = qobject_cast<TfrmTunnelPrompt*>(w);
+                QTest::keyClicks(prompt->edtValue, typedUser);
+                prompt->btnOK->click();
+            });
+        driver.On("frmSignon", [](QWidget* w) {
+            auto* form = qobject_cast<TfrmSignon*>(w);
+            QTest::keyClicks(form->accessCode, "PHARM1");
+            QTest::keyClicks(form->verifyCode, "COUMADIN1");
+            form->btnOk->click();
+        });
+        const bool opened =
+            OpenSession("QVZT ANTICOAGULATION CONTEXT", {"S=" + host, "P=" + SimPort()});
+        EXPECT_TRUE(driver.Done()) << driver.Handled().join(",").toStdString();
+        EnsureBroker().SetConnected(false);
+        return opened ? RecordedArgs().value(2) : QString();
+    };
+    EXPECT_EQ(connectTo("127.0.0.1", "First"), "First@127.0.0.1");
+    EXPECT_EQ(connectTo("127.0.0.1", ""), "First@127.0.0.1");
+    EXPECT_EQ(connectTo("localhost", "Second"), "Second@localhost");
+}
+
 TEST(TunnelCommand, PlinkPasswordPromptAndDefaultProgramNames) {
     ClearSettings();
     EXPECT_EQ(SshProgram(), "SSH2");
