@@ -77,6 +77,8 @@ TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
 }
 
 TfrmKalvera::~TfrmKalvera() {
+    // Hiding the window below changes the focus; the handlers must not see it any more.
+    disconnect(qApp, nullptr, this, nullptr);
     if (g_instance == this) g_instance = nullptr;
     RemoveIdleTimer();
 }
