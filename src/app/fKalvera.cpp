@@ -222,13 +222,17 @@ void TfrmKalvera::StartupSequence() {
     }
     LoadClinics(clinics);
 
+    // Every message box (the call layer's included) runs the idle timer, whose time-out may
+    // have closed the window and ended the run meanwhile: no further step then.
     // 12.
     Session.StartupStage = kStageClinics;
     LoadSiteParameters(Session.ClinicId);
+    if (m_terminated) return;
     Session.StartupStage = kStageSiteParameters;
 
     // 13.
     m_loader->ApplyHct(CallRemoteValue("QVZT HCT", {Session.PatientDFN}));
+    if (m_terminated) return;
 
     // 14.
     try {
@@ -238,10 +242,12 @@ void TfrmKalvera::StartupSequence() {
         ShowMessageBox("A problem was encountered communicating with the server.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
+    if (m_terminated) return;
 
     // 15, 16.
     m_loader->ApplyAddress(CallRemoteValue("QVZT3 PTADR", {Session.PatientDFN}));
     m_loader->ApplyPhones(CallRemoteValue("QVZT3 PTFONE", {Session.PatientDFN}));
+    if (m_terminated) return;
 
     // 17.
     {
@@ -264,11 +270,13 @@ void TfrmKalvera::StartupSequence() {
             return;
         }
         m_loader->ApplyProfile(profile);
+        if (m_terminated) return;
         CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
         CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
         m_loader->ApplyFlowsheet(EnsureBroker().Results());
+        if (m_terminated) return;
     }
 
     // 19.
@@ -285,6 +293,7 @@ void TfrmKalvera::StartupSequence() {
         ShowMessageBox("A problem was encountered communicating with the servers.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
+    if (m_terminated) return;
 
     // 22.
     m_loader->ApplyPercentInGoal(
@@ -295,6 +304,7 @@ void TfrmKalvera::StartupSequence() {
 
     // 24.
     m_loader->ApplyShowRate(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    if (m_terminated) return;
 
     // 25.
     if (!pnlTop->cbxINRGoal->currentText().isEmpty()) ColourLastINR();

@@ -273,6 +273,22 @@ TEST_F(StartupTest, IdleBeforeTheRecordEndsTheRunWithoutTheCountdown) {
     EXPECT_EQ(PatientCalls().last(), "QVZT1 PTCHECK");
 }
 
+// A time-out while a later start-up message is open ends the run there: the record is not
+// locked after the close has released it.
+TEST_F(StartupTest, IdleDuringALaterStartupMessageTakesNoLock) {
+    server.addFault("QVZT INR:seg1:lab system down:1");
+    boxes.onShow = [&](const ScriptedMessageBox::Shown& shown) {
+        if (shown.caption != "Connection Error") return;
+        SetIdleInterval(20);
+        WaitFor([&] { return TfrmKalvera::Instance()->Terminated(); });
+    };
+    Start();
+    EXPECT_TRUE(window->Terminated());
+    const QStringList calls = PatientCalls();
+    EXPECT_FALSE(calls.contains("QVZT1 LOCK"));
+    EXPECT_EQ(calls.last(), "QVZT1 UNLOCK");
+}
+
 TEST_F(StartupTest, IdleAfterStartupShowsTheCountdownAndContinues) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
