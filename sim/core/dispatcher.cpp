@@ -19,7 +19,10 @@ Reply ServerErrorReply(const QString& text) {
 } // namespace
 
 QByteArray JoinLines(const QStringList& lines) {
-    return ToCp1252(lines.join("\r\n"));
+    QByteArray data = ToCp1252(lines.join("\r\n"));
+    // A workstation drops the final line ending, so an empty last line needs one of its own.
+    if (!lines.isEmpty() && lines.last().isEmpty()) data += "\r\n";
+    return data;
 }
 
 Reply Dispatch(Store& store, Session& session, const Request& request, const FaultRule* fault) {

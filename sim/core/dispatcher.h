@@ -22,7 +22,8 @@ struct Reply {
 Reply Dispatch(Store& store, Session& session, const Request& request,
                const FaultRule* fault = nullptr);
 
-// The result lines joined with CR LF.
+// The result lines joined with CR LF; a final CR LF when the last line is empty, so that it
+// reaches the workstation as a line.
 QByteArray JoinLines(const QStringList& lines);
 
 } // namespace sim

@@ -2,8 +2,10 @@
 // the client's order for each demo patient, and a visit filed the way the client files it.
 
 #include "demo.h"
+#include "dispatcher.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "requestreader.h"
 #include "store.h"
 
 #include "flowsheet.h"
@@ -13,6 +15,7 @@
 #include "siteparameters.h"
 #include "statistics.h"
 
+#include "cp1252.h"
 #include "dates.h"
 #include "exceptions.h"
 #include "pieces.h"
@@ -57,24 +60,23 @@ public:
         Dates::SetNow(QDateTime());
     }
 
-    // One call as user `duz` in the application context; a server-side error fails the test.
+    // One call as user `duz` in the application context, through the dispatcher, and the reply's
+    // data split into result lines as the client's broker splits them. A server-side error
+    // fails the test.
     QStringList Call(const QString& duz, const QString& name, const QList<Param>& params = {}) {
-        const Procedure* proc = FindProcedure(name);
-        EXPECT_NE(proc, nullptr) << name.toStdString();
-        if (!proc) return {};
         Session session;
         session.duz = duz;
         session.context = kAnticoagContext;
-        CallEnv env{*store, session};
         Request req;
         req.name = name;
         req.params = params;
-        try {
-            return store->Transaction([&] { return proc->handler(env, req); });
-        } catch (const ServerError& e) {
-            ADD_FAILURE() << name.toStdString() << ": " << e.text.toStdString();
+        const Reply reply = Dispatch(*store, session, req);
+        EXPECT_TRUE(reply.segmentOne.isEmpty() && reply.segmentTwo.isEmpty());
+        if (reply.data.startsWith(kServerErrorMark)) {
+            ADD_FAILURE() << name.toStdString() << ": " << reply.data.mid(1).toStdString();
             return {};
         }
+        return SplitResultLines(FromCp1252(reply.data));
     }
     // CallRemoteValue: the first line or empty.
     QString Value(const QString& duz, const QString& name, const QList<Param>& params = {}) {
@@ -364,6 +366,13 @@ TEST_F(ClientAgreement, BothClinicsParametersAsTheClientReadsThem) {
         EXPECT_TRUE(pc.HasResult);
         EXPECT_TRUE(pc.Heading.endsWith("% Last 400 days.")) << pc.Heading.toStdString();
     }
+    // No visit of the second clinic in the last 30 days (the entry in progress does not count):
+    // the empty first line still reaches the client.
+    const ClinicPercentTexts none = ClinicPercentInGoal(
+        "WARFARIN CLINIC NORTH", "30", Call("10", "QVZT2 ALLGOAL", {Lit("30"), Lit("2")}));
+    EXPECT_TRUE(none.HasResult);
+    EXPECT_EQ(none.Heading, "WARFARIN CLINIC NORTH: No Activity Last 30 days.");
+    EXPECT_TRUE(none.Patients.isEmpty());
 }
 
 // The header update and the filing list exactly as the client builds them.
