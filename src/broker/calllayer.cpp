@@ -121,8 +121,7 @@ bool OpenSession(const QString& context, const QStringList& arguments) {
         broker.DebugMode = debug;
         broker.SetConnected(true);
         bool result = false;
-        // An empty context name opens the connection without selecting a context.
-        if (context.isEmpty() || SwitchContext(context)) result = broker.Connected();
+        if (SwitchContext(context)) result = broker.Connected();
         broker.SetCallTimeLimit(300);
         return result;
     } catch (const EBrokerError& e) {

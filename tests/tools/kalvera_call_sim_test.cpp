@@ -62,6 +62,13 @@ TEST_F(KalveraCallSim, SignsOnAndPrintsTheResultLines) {
     EXPECT_EQ(calls[0].context, "QVZT ANTICOAGULATION CONTEXT");
 }
 
+// --context "" signs on without an application context: broker procedures still run.
+TEST_F(KalveraCallSim, NoContextAskedFor) {
+    const CallResult run = Call(sim.port(), {"--context", "", "KRP IM HERE"});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "1\n");
+}
+
 TEST_F(KalveraCallSim, SendsEveryParameterKind) {
     QTemporaryDir dir;
     QFile list(dir.filePath("entries.txt"));

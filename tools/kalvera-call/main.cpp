@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
     SetTunnelHandler(&tunnel);
 
     int status = 0;
-    if (!OpenSession(command.context, command.switches)) {
+    // With no context asked for, a session whose (empty) context was not selected still serves.
+    const bool opened = OpenSession(command.context, command.switches) ||
+                        (command.context.isEmpty() && HasBroker() && EnsureBroker().Connected());
+    if (!opened) {
         QStringList reasons;
         if (HasBroker() && !EnsureBroker().BrokerErrorText.isEmpty())
             reasons << EnsureBroker().BrokerErrorText;
