@@ -10,6 +10,8 @@
 TfrmSignonMsg::TfrmSignonMsg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmSignonMsg"));
     setWindowTitle(QStringLiteral("Signon Message"));
+    // Shown while the sign-on window, which stays on top, is still open.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     resize(766, 630);
 

@@ -7,6 +7,7 @@
 #include "serverselect.h"
 #include "settings.h"
 #include "signon.h"
+#include "signondelegate.h"
 #include "uifixture.h"
 #include "vcedit.h"
 
@@ -218,16 +219,22 @@ TEST_F(SignonUiTest, DivisionListOpensOnTheDefaultAndSendsTheChosenCode) {
 TEST_F(SignonUiTest, ServerMessageLinesAreShownAfterSignon) {
     ASSERT_EQ(s_sim->admin({"--set", "signon.message=Hello {name}|Second line"}), 0);
     QString shown;
+    bool aboveTheSignonWindow = false;
     TModalDriver driver;
     driver.On("frmSignon", TypeCodes("NURSE1", "HEPARIN1")).On("frmSignonMsg", [&](QWidget* w) {
         auto* window = qobject_cast<TfrmSignonMsg*>(w);
         shown = window->memMessage->toPlainText();
+        // The sign-on window, which stays on top, is still open under it.
+        const TfrmSignon* signon = SignonWindowDelegate().SignonWindow();
+        aboveTheSignonWindow =
+            signon && signon->isVisible() && (window->windowFlags() & Qt::WindowStaysOnTopHint);
         window->btnClose->click();
     });
     const bool opened = Open();
     s_sim->admin({"--set", "signon.message="});
     EXPECT_TRUE(opened);
     EXPECT_TRUE(driver.Done());
+    EXPECT_TRUE(aboveTheSignonWindow);
     EXPECT_TRUE(shown.startsWith("Hello ")) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith("\nSecond line")) << shown.toStdString();
 }
