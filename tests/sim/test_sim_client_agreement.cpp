@@ -335,10 +335,32 @@ TEST_F(ClientAgreement, BothClinicsParametersAsTheClientReadsThem) {
         const char* autoCode;
         int indications;
         double pillStrength;
+        // The last visits of 400 days: the first clinic's four records (the discharged one
+        // included) have one below its goal.
+        const char* percentHeading;
+        QStringList notAtGoal;
     };
     const QList<ClinicCase> cases = {
-        {"1;COUMADIN CLINIC", true, true, true, "5002", "", 11, 5},
-        {"2;WARFARIN CLINIC NORTH", false, false, false, "", "V58.83", 10, 2.5},
+        {"1;COUMADIN CLINIC",
+         true,
+         true,
+         true,
+         "5002",
+         "",
+         11,
+         5,
+         "COUMADIN CLINIC: 75% Last 400 days.",
+         {"GARCIA,MARIA (9012)  INR 1.9 (goal 2.5-3.5) 12/16/26"}},
+        {"2;WARFARIN CLINIC NORTH",
+         false,
+         false,
+         false,
+         "",
+         "V58.83",
+         10,
+         2.5,
+         "WARFARIN CLINIC NORTH: 100% Last 400 days.",
+         {}},
     };
     for (const ClinicCase& c : cases) {
         SCOPED_TRACE(c.id);
@@ -364,7 +386,8 @@ TEST_F(ClientAgreement, BothClinicsParametersAsTheClientReadsThem) {
             site.ClinicName, "400",
             Call("10", "QVZT2 ALLGOAL", {Lit("400"), Lit(StatisticsClinic(c.id))}));
         EXPECT_TRUE(pc.HasResult);
-        EXPECT_TRUE(pc.Heading.endsWith("% Last 400 days.")) << pc.Heading.toStdString();
+        EXPECT_EQ(pc.Heading, c.percentHeading);
+        EXPECT_EQ(pc.Patients, c.notAtGoal);
     }
     // No visit of the second clinic in the last 30 days (the entry in progress does not count):
     // the empty first line still reaches the client.
