@@ -295,8 +295,6 @@ bool TDUVUrizod::CreateContext(const QString& name) {
     shared.m_server = m_server;
     shared.ListenerPort = ListenerPort;
     shared.DebugMode = DebugMode;
-    shared.m_callTimeLimit = m_callTimeLimit;
-    shared.IsBackwardCompatibleConnection = IsBackwardCompatibleConnection;
     shared.SetRemoteProcedure(QStringLiteral("KRP CREATE CONTEXT"));
     shared.Param(0).Kind = literal;
     shared.Param(0).Value = Encrypt(name);
