@@ -59,6 +59,9 @@ void CallBroker() {
         return;
     }
 
+    // Room for this call's entry (lowering the maximum has already trimmed the log).
+    if (!g_log.isEmpty() && g_log.size() >= g_maxCalls) g_log.removeFirst();
+
     const QString name = broker.RemoteProcedure();
     const bool hide = HidesValues(name);
     QStringList entry;
@@ -88,7 +91,6 @@ void CallBroker() {
     entry << QStringLiteral(" ") << "Results " + QString(65, QLatin1Char('-'));
     entry << broker.Results();
     g_log.append(entry);
-    Trim();
     if (g_showRpcs) emit CallNotifier().RemoteProcedureCall(QString());
 }
 
