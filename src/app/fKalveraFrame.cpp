@@ -333,9 +333,10 @@ void TfrmKalvera::SetStaticTextTabStopTrue() {
     for (QWidget* w : {static_cast<QWidget*>(h->lblPname), static_cast<QWidget*>(h->lblComplex),
                        static_cast<QWidget*>(h->lblSSN), static_cast<QWidget*>(h->lblMSG),
                        static_cast<QWidget*>(h->lblPMsg), static_cast<QWidget*>(h->lblSign),
-                       static_cast<QWidget*>(h->lblTemp), static_cast<QWidget*>(h->lblINRval),
-                       static_cast<QWidget*>(h->lblINRdt)})
+                       static_cast<QWidget*>(h->lblTemp), static_cast<QWidget*>(h->lblINRval)})
         stop(w);
+    // The Last INR date stays out of the Tab order while it is empty.
+    stopWhenText(h->lblINRdt);
     if (!h->lblAutoPrimIndic->isHidden()) {
         stop(h->lblAutoPrimIndicCap);
         stop(h->lblAutoPrimIndic);

@@ -367,3 +367,25 @@ TEST(FrameTest, NewIndicationPanel) {
     EXPECT_FALSE(h->gbxContactInfo->isHidden());
     EXPECT_TRUE(w->cbxIndicExit());
 }
+
+// For a screen reader the header texts become Tab stops; the empty ones do not.
+TEST(FrameTest, StaticTextsInTheTabOrder) {
+    auto w = Frame();
+    THeaderPanel* h = w->pnlTop;
+    h->lblINRval->setText("2.4");
+    h->lblINRdt->clear();
+    h->lblSadr1->setText("1421 Alder Street");
+    h->lblSadr2->clear();
+    w->SetStaticTextTabStopTrue();
+    auto tabStop = [](const QWidget* l) { return bool(l->focusPolicy() & Qt::TabFocus); };
+    EXPECT_TRUE(tabStop(h->lblPname));
+    EXPECT_TRUE(tabStop(h->lblINRval));
+    EXPECT_FALSE(tabStop(h->lblINRdt));
+    EXPECT_TRUE(tabStop(h->lblSadr1));
+    EXPECT_FALSE(tabStop(h->lblSadr2));
+    EXPECT_TRUE(tabStop(w->tsInfo->tsNewFSEntry->edtTotM));
+
+    h->lblINRdt->setText("12/22/26");
+    w->SetStaticTextTabStopTrue();
+    EXPECT_TRUE(tabStop(h->lblINRdt));
+}
