@@ -204,9 +204,8 @@ TEST_F(BrokerTest, CreateContextDiscardsALateReplyFirst) {
     broker->SetConnected(true);
     TParams none;
     QString seg1, seg2;
-    EXPECT_THROW(
-        broker->Transport().ExecuteCall(broker->Socket, "SLOW", 1, none, "0", seg1, seg2),
-        EBrokerError);
+    EXPECT_THROW(broker->Transport().ExecuteCall(broker->Socket, "SLOW", 1, none, "0", seg1, seg2),
+                 EBrokerError);
     release->Open();
     ASSERT_TRUE(broker->Transport().ReplyPending);
     QTcpSocket* raw = SocketTable::Get(broker->Socket);

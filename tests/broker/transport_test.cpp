@@ -7,8 +7,8 @@
 #include <QHostInfo>
 #include <QTcpSocket>
 #include <atomic>
-#include <poll.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 
 namespace {
 
