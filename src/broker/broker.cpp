@@ -139,6 +139,9 @@ void TDUVUrizod::Connect() {
     bool openedHere = false;
     try {
         if (Socket != 0) {
+            // Joining an open session: speak its dialect.
+            m_transport->MessagePrefix = MessagePrefix;
+            m_transport->IsNewStyle = IsNewStyle;
             ConnectionRegistry::Register(this, Socket, serverAndPort);
             m_keepAlive->start();
         } else {

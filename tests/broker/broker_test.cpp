@@ -331,6 +331,36 @@ TEST_F(BrokerTest, SharedSocketClosesWithItsLastBroker) {
     EXPECT_EQ(ConnectionRegistry::Count(), 0);
 }
 
+// A broker that joins a callback session speaks that session's dialect.
+TEST_F(BrokerTest, SharedCallbackSocketKeepsItsDialect) {
+    ScriptServer callback([](ScriptServer& s) {
+        const int fd = s.Accept();
+        const int port = s.ReadRequest(fd).split('^').value(2).toInt();
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.WaitClosed(fd);
+        const int back = s.ConnectBack(port);
+        while (!s.ReadRequest(back).isEmpty())
+            s.Send(back, ScriptServer::Reply("answered"));
+    });
+    TKRPWinsock session;
+    session.OldConnectionOnly = true;
+    const int socket = session.OpenTransport(false, "127.0.0.1", 30, callback.Port());
+    auto joining = NewBroker();
+    joining->Socket = socket;
+    joining->MessagePrefix = session.MessagePrefix;
+    joining->IsNewStyle = session.IsNewStyle;
+    joining->SetConnected(true);
+    joining->SetRemoteProcedure("X");
+    joining->Call();
+    EXPECT_EQ(joining->Results(), QStringList{"answered"});
+    joining->SetConnected(false);
+    callback.Join();
+    const QList<QByteArray> requests = callback.Requests();
+    ASSERT_EQ(requests.size(), 3);
+    EXPECT_TRUE(requests[1].startsWith("{KRP}")) << requests[1].constData();
+    EXPECT_EQ(requests[2], QByteArray("{KRP}0001000005#BYE#"));
+}
+
 TEST_F(BrokerTest, UnreachableServerFailsTheConnect) {
     auto broker = std::make_unique<TDUVUrizod>();
     broker->SetServer("127.0.0.1");
