@@ -239,12 +239,8 @@ bool TQVComboBox::EditKeyPress(QKeyEvent* event) {
         }
         return true;
     case Qt::Key_Escape:
-        if (m_dropped) {
-            SetDroppedDown(false);
-            event->accept();
-        } else {
-            event->ignore(); // on to the window's cancel button
-        }
+        SetDroppedDown(false);
+        event->ignore(); // on to the window's cancel button, dropped down or not
         return true;
     case Qt::Key_Backspace: {
         if (event->modifiers() & ~Qt::KeypadModifier) return false;

@@ -85,6 +85,7 @@ TQVListBox::TQVListBox(QWidget* parent) : QListWidget(parent) {
 
 TQVListBox::~TQVListBox() {
     m_strings.SetObserver(nullptr);
+    TItemTip::ListDestroyed(this);
 }
 
 void TQVListBox::ApplyTranslator() {
@@ -243,12 +244,13 @@ void TQVListBox::ItemRemoved(int index) {
     CheckChange();
 }
 
-void TQVListBox::ItemsReset() {
+void TQVListBox::ItemsReset(bool sameItems) {
     m_rebuilding = true;
-    if (count() == m_strings.Count()) {
+    if (sameItems && count() == m_strings.Count()) {
         for (int i = 0; i < count(); ++i)
             item(i)->setText(m_strings.Display(i));
-    } else {
+    } else { // new records: nothing stays selected
+        HideItemTip();
         clear();
         addItems(m_strings.Displays());
     }

@@ -70,7 +70,7 @@ private:
     friend class TQVListDelegate;
     void ItemInserted(int index) override;
     void ItemRemoved(int index) override;
-    void ItemsReset() override;
+    void ItemsReset(bool sameItems) override;
     void CheckChange();
     void ApplyTranslator();
     void HideItemTip();

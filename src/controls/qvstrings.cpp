@@ -89,7 +89,7 @@ void TQVStrings::Clear() {
     m_records.clear();
     m_displays.clear();
     m_objects.clear();
-    NotifyReset();
+    NotifyReset(false);
 }
 
 void TQVStrings::Assign(const QStringList& records) {
@@ -103,7 +103,7 @@ void TQVStrings::Assign(const QStringList& records) {
         m_displays.insert(at, display);
         m_objects.insert(at, QVariant());
     }
-    NotifyReset();
+    NotifyReset(false);
 }
 
 void TQVStrings::SetSorted(bool sorted) {
@@ -111,7 +111,7 @@ void TQVStrings::SetSorted(bool sorted) {
     m_sorted = sorted;
     if (m_sorted) {
         Resort();
-        NotifyReset();
+        NotifyReset(true);
     }
 }
 
@@ -120,7 +120,7 @@ void TQVStrings::SetTranslator(const TQVTranslator& translator) {
     for (int i = 0; i < Count(); ++i)
         m_displays[i] = m_translator.Translate(m_records[i]);
     if (m_sorted) Resort();
-    NotifyReset();
+    NotifyReset(true);
 }
 
 void TQVStrings::Resort() {
@@ -141,6 +141,6 @@ void TQVStrings::Resort() {
     m_objects = objects;
 }
 
-void TQVStrings::NotifyReset() {
-    if (m_observer) m_observer->ItemsReset();
+void TQVStrings::NotifyReset(bool sameItems) {
+    if (m_observer) m_observer->ItemsReset(sameItems);
 }

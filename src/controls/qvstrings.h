@@ -28,7 +28,9 @@ public:
     virtual ~TQVStringsObserver() = default;
     virtual void ItemInserted(int index) = 0;
     virtual void ItemRemoved(int index) = 0;
-    virtual void ItemsReset() = 0; // every item may have changed (count, order and texts)
+    // Every item may have changed: count, order and texts. `sameItems`: the same records, only
+    // shown differently or in another order; otherwise they are all new.
+    virtual void ItemsReset(bool sameItems) = 0;
 };
 
 // The item list of the long-list controls: full records beside their displayed texts, with one
@@ -65,7 +67,7 @@ public:
 private:
     int SortedPosition(const QString& display) const;
     void Resort();
-    void NotifyReset();
+    void NotifyReset(bool sameItems);
 
     QStringList m_records;
     QStringList m_displays;

@@ -212,6 +212,15 @@ TEST(TQVComboBox, KeysMoveTheSelectionAndReachTheDialog) {
     f.combo->Edit()->setFocus();
     QTest::keyClick(f.combo->Edit(), Qt::Key_Escape);
     EXPECT_EQ(rejected.count(), 1);
+
+    // Escape reaches the cancel button also while the list is dropped down.
+    f.dialog.show();
+    f.combo->Edit()->setFocus();
+    QTest::keyClick(f.combo->Edit(), Qt::Key_F4);
+    ASSERT_TRUE(f.combo->DroppedDown());
+    QTest::keyClick(f.combo->Edit(), Qt::Key_Escape);
+    EXPECT_EQ(rejected.count(), 2);
+    EXPECT_FALSE(f.combo->DroppedDown());
 }
 
 TEST(TQVComboBox, SimpleStyleShowsTheListBelowTheEdit) {

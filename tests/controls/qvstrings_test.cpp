@@ -105,9 +105,13 @@ TEST(TQVListBox, SelectByFirstPieceAndOnChange) {
     EXPECT_EQ(changes.count(), 2);
     list.SetItemIndex(0);
     EXPECT_EQ(changes.count(), 3);
+    list.SetItems({"c3^fourth", "d4^fifth"}); // as many records as before, all of them new
+    EXPECT_EQ(list.ItemIndex(), -1);
+    EXPECT_EQ(changes.count(), 4);
+    list.SetItemIndex(1);
     list.Clear();
     EXPECT_EQ(list.count(), 0);
-    EXPECT_EQ(changes.count(), 4);
+    EXPECT_EQ(changes.count(), 6);
 }
 
 TEST(TQVListBox, CaptionIsTheAccessibleName) {
@@ -164,6 +168,18 @@ TEST(TItemTip, ShowsTheHoveredItemUntilAKeyOrASelectionByCode) {
     list->SetItemTipEnable(false);
     HoverItem(list, 1);
     EXPECT_FALSE(tip->isVisible());
+}
+
+TEST(TItemTip, ExistsWhileAnyListExists) {
+    ASSERT_FALSE(TItemTip::Instance());
+    {
+        TQVListBox first;
+        auto* second = new TQVListBox;
+        EXPECT_TRUE(TItemTip::Instance());
+        delete second;
+        EXPECT_TRUE(TItemTip::Instance());
+    }
+    EXPECT_FALSE(TItemTip::Instance());
 }
 
 TEST(QVColumns, AverageCharacterWidth) {
