@@ -6,6 +6,17 @@
 
 namespace sim {
 
+namespace {
+
+// Requests a workstation has sent that wait for their turn (behind a delayed reply, or behind
+// replies it does not read): beyond this the connection is closed.
+constexpr qsizetype kMaxWaitingInput = 2 * RequestReader::kMaxMessage;
+// Replies the workstation has not taken yet: beyond this no further request is answered until
+// it reads.
+constexpr qint64 kMaxUnsentOutput = 8 * 1024 * 1024;
+
+} // namespace
+
 Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
     : QObject(parent), m_store(store), m_faults(faults), m_options(options) {
     m_lastConnectionId = journal::LastConnection(store);
@@ -47,6 +58,7 @@ Connection::Connection(Server& server, QTcpSocket* socket)
     m_requestTimer.setInterval(server.options().requestTimeoutMs);
     connect(&m_requestTimer, &QTimer::timeout, this, &Connection::OnRequestTimeout);
     connect(socket, &QTcpSocket::readyRead, this, &Connection::OnReadyRead);
+    connect(socket, &QTcpSocket::bytesWritten, this, &Connection::Process);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
     if (socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &Connection::OnReadyRead, Qt::QueuedConnection);
@@ -60,10 +72,14 @@ void Connection::OnReadyRead() {
     m_reader.Feed(m_socket->readAll());
     if (m_reader.Buffered() > 0) m_requestTimer.start(); // progress restarts the clock
     Process();
+    if (!m_closing && m_reader.Buffered() > kMaxWaitingInput)
+        SendAndClose(
+            EncodeReply(QStringLiteral("Too many requests waiting for an answer."), {}, {}));
 }
 
 void Connection::Process() {
     while (!m_busy && !m_closing) {
+        if (m_socket->bytesToWrite() > kMaxUnsentOutput) return; // again when it has read
         WireMessage message;
         const RequestReader::Status status = m_reader.Next(&message);
         if (status == RequestReader::Status::NeedMore) {

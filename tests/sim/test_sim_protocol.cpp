@@ -232,6 +232,22 @@ TEST_F(ProtocolTest, FaultsOfEveryKind) {
     ExpectServing();
 }
 
+TEST_F(ProtocolTest, RequestsPilingUpBehindADelayedReplyAreNotHeldWithoutLimit) {
+    server->addFault("KLS INTRO MSG:delay:120000:1");
+    WireClient c;
+    ASSERT_TRUE(c.Open(server->port()));
+    c.Write(SingleCall("KLS INTRO MSG"));
+    // Far more than any request may be, in complete requests that the server must not answer
+    // before the delayed one.
+    const QByteArray call = SingleCall("KRP IM HERE");
+    QByteArray flood;
+    while (flood.size() < 3 * 1024 * 1024)
+        flood += call;
+    c.Socket().write(flood);
+    EXPECT_TRUE(c.Closed(60000));
+    ExpectServing();
+}
+
 TEST_F(ProtocolTest, RefusedSingleConnectionLeavesTheCallbackDialect) {
     server->addFault("*:refuse-krp-connect:1");
     WireClient refused;
