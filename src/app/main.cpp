@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     // 2.
     ShowSplash();
     // 3.
+    // The name only: a display name would be appended to the caption of every other window and
+    // message box.
     QApplication::setApplicationName("Kalvera");
-    QApplication::setApplicationDisplayName("Kalvera");
     SetApplicationHelpFile(QCoreApplication::applicationDirPath() +
                            "/Dezazuza_rivi_rede/index.html");
 
