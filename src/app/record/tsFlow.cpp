@@ -4,6 +4,7 @@
 #include "uikit.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -77,6 +78,20 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row >= 0 && column >= 0) stgACSelectCell(column, row + 1);
     });
+    // A click on the cell that is already current selects it again.
+    stgAC->viewport()->installEventFilter(this);
+    connect(stgAC, &QTableWidget::cellPressed, this, [this](int row, int column) {
+        if (m_pressOnCurrent) stgACSelectCell(column, row + 1);
+        m_pressOnCurrent = false;
+    });
+}
+
+bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == stgAC->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const QModelIndex at = stgAC->indexAt(static_cast<QMouseEvent*>(event)->pos());
+        m_pressOnCurrent = at.isValid() && at == stgAC->currentIndex();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFlowsheetPage::Load(const Flowsheet& flow) {
@@ -90,6 +105,10 @@ void TFlowsheetPage::Load(const Flowsheet& flow) {
         for (int c = 0; c < 5; ++c)
             stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
+    // The first data cell is current from the start, so that taking the focus selects nothing.
+    if (stgAC->rowCount() > 0)
+        stgAC->selectionModel()->setCurrentIndex(stgAC->model()->index(0, 0),
+                                                 QItemSelectionModel::NoUpdate);
     m_topRow =
         std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1, stgAC->rowCount() - 1));
     ScrollToTopRow();

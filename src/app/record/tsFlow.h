@@ -41,6 +41,7 @@ signals:
     void EditEntrySelected(int row);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -48,6 +49,7 @@ private:
     void ScrollToTopRow();
     Flowsheet m_flow;
     int m_topRow = -1;
+    bool m_pressOnCurrent = false;
 };
 
 inline constexpr const char* kNoFlowsheetEntriesText =

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -140,6 +141,32 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     EXPECT_EQ(boxes.shown[0].text, "No results for this entry");
     EXPECT_EQ(boxes.shown[0].caption, "No Results");
     EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+}
+
+// A click selects its cell even when that cell is already the current one, and taking the
+// focus by keyboard selects nothing.
+TEST(FlowsheetPageTest, EveryClickSelectsItsCell) {
+    ScriptedMessageBox boxes;
+    FlowFixture f;
+    f.page->Load(ParseFlowsheet(kTwoEntries));
+    f.window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
+    f.tabs->setCurrentWidget(f.page);
+    QTableWidget* grid = f.page->stgAC;
+    grid->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(f.page->memComm->toPlainText(), "");
+
+    const QPoint pastTheEntries = grid->visualRect(grid->model()->index(2, 0)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pastTheEntries);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, pastTheEntries);
+    EXPECT_EQ(boxes.shown.size(), 2);
+
+    QSignalSpy edits(f.page, &TFlowsheetPage::EditEntrySelected);
+    f.page->lblACAct->setText("EDIT MODE");
+    const QPoint first = grid->visualRect(grid->model()->index(0, 1)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
+    EXPECT_EQ(edits.count(), 2);
 }
 
 TEST(FlowsheetPageTest, GridSettings) {

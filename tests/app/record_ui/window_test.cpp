@@ -177,10 +177,6 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(ItemText(grid, 12, 4), " *");
     EXPECT_EQ(ItemText(grid, 11, 4), "");
 
-    grid->setCurrentCell(0, 0);
-    EXPECT_EQ(flow->lblFS->text(), "Comments:");
-    EXPECT_EQ(flow->memComm->toPlainText().section('\n', 0, 0),
-              "INR 2.4, no missed doses, no bleeding.");
     grid->setCurrentCell(12, 4);
     EXPECT_EQ(flow->lblFS->text(), "Complications Noted:");
     const QStringList complications = flow->memComm->toPlainText().split('\n');
@@ -189,6 +185,10 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(complications[1], "Minor Bleed");
     grid->setCurrentCell(11, 4);
     EXPECT_EQ(flow->lblFS->text(), "Comments:");
+    grid->setCurrentCell(0, 0);
+    EXPECT_EQ(flow->lblFS->text(), "Comments:");
+    EXPECT_EQ(flow->memComm->toPlainText().section('\n', 0, 0),
+              "INR 2.4, no missed doses, no bleeding.");
 
     // Profile on the Pt Preferences tab and in the header.
     TPreferencesPage* up = window->tsUp;
