@@ -510,6 +510,48 @@ TEST_F(ClientAgreement, FiledVisitComesBackThroughTheParsers) {
     EXPECT_EQ(after.showRate.PctOfVisits, "of 41 visits:");
 }
 
+TEST_F(ClientAgreement, NewPatientsFirstVisitMakesTheRecord) {
+    const Shown before = CheckedStartUp(*this, "10", "101");
+    ASSERT_TRUE(before.isNew);
+    const QString today = Dates::ShortDate(kNow.date());
+    const QString nextDraw = Dates::ShortDate(kNow.date().addDays(7));
+    // Chosen for the patient: the other clinic, which files no encounters.
+    Call("10", "QVZT1 PTENTER", {Lit("101")});
+    const QString header = "101^2.0-3.0^A Fib=427.31^" + nextDraw + "^" + today + "^^90^N^" +
+                           today + "^0^1^0^^0^^10^^^0^0";
+    Call("10", "QVZT1 ADDTOP",
+         {NumberedList({"101", header, "Home Phone: (555) 555-0177;  Work Phone:", "", "", "", "0",
+                        "", "2"})});
+    QStringList filing = {"101",
+                          before.last.Date + "^^" + before.last.Value +
+                              "^KovanMC^5^35^5|5|5|5|5|5|5^phone^^10^A Fib^2.0-3.0^0",
+                          "SAVE",
+                          "^2^^",
+                          "",
+                          "2",
+                          "Started warfarin 5 mg daily.",
+                          "Next draw: " + nextDraw + " -DC",
+                          "0"};
+    Call("10", "QVZT1 COMPTEST", {NumberedList(filing)});
+
+    const Shown after = CheckedStartUp(*this, "10", "101");
+    EXPECT_FALSE(after.isNew);
+    EXPECT_EQ(after.patient.ClinicId, "2;WARFARIN CLINIC NORTH");
+    EXPECT_EQ(after.site.ClinicName, "WARFARIN CLINIC NORTH");
+    EXPECT_EQ(after.profile.Goal, "2.0-3.0");
+    EXPECT_EQ(after.profile.Complexity, 0);
+    EXPECT_EQ(after.profile.SignedAgreement, "N");
+    EXPECT_EQ(after.profile.StoredNextDraw.date(), kNow.date().addDays(7));
+    EXPECT_EQ(after.profile.SpecialInstructions,
+              QStringList{"Home Phone: (555) 555-0177;  Work Phone:"});
+    EXPECT_TRUE(after.lockHolder.isEmpty());
+    ASSERT_EQ(after.flow.EntryCount(), 1);
+    EXPECT_EQ(after.flow.Grid.at(0).Inr, "1.1");
+    EXPECT_EQ(after.flow.EntryComments.at(0).last(), "Next draw: " + nextDraw + " -DC");
+    EXPECT_EQ(after.percent.PCgoal + " " + after.percent.Denom, "0% of 1 INR values:");
+    EXPECT_EQ(after.showRate.RSR, "100%");
+}
+
 TEST_F(ClientAgreement, TemporarySaveIsResumedAndThenReplaced) {
     const QString today = Dates::ShortDate(kNow.date());
     const QString record = today + "^^2.9^KovanMC^2.5^35^5|5|5|5|5|5|5^by phone^^11^DVT^2.0-3.0^2";
