@@ -115,6 +115,26 @@ TEST_F(StartupTest, NormalStartCompletesAndClosingUnlocks) {
     EXPECT_EQ(PatientCalls(), QStringList(kEstablishedOrder) << "QVZT1 UNLOCK");
 }
 
+// A progress note left unfiled is asked about once on closing; No deletes it on the server.
+TEST_F(StartupTest, ClosingWithAPendingNoteAndNoDeletesIt) {
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    window->Session.NoteIEN = "4711";
+    boxes.Answer(IDNO);
+    window->close();
+    ASSERT_EQ(boxes.shown.size(), 1) << Captions().join(", ").toStdString();
+    EXPECT_EQ(boxes.shown[0].text, "You have a progress note, do you want to file it?");
+    EXPECT_EQ(boxes.shown[0].caption, "File Progress Note?");
+    EXPECT_EQ(boxes.shown[0].flags & 0xFF, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(PatientCalls().mid(kEstablishedOrder.size()),
+              (QStringList{"QVZT1 UNLOCK", "DXN DELETE RECORD"}));
+    const auto deleted = server.calls("DXN DELETE RECORD");
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted[0].Value(0), "4711");
+    window->close();
+    EXPECT_EQ(boxes.shown.size(), 1);
+}
+
 // Every start-up that ends the program, with its message; none of them takes or releases the
 // lock and none makes a patient call after the deciding one.
 TEST_F(StartupTest, RunsThatEndDuringStartup) {
