@@ -102,6 +102,11 @@ TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
     // An outside row's date must read; a home lab row's date is never looked at.
     EXPECT_THROW(ParseFlowsheet({Row("0,0", "", "1", "2.5", "City Lab")}), EConvertError);
     EXPECT_NO_THROW(ParseFlowsheet({Row("0,0", "", "1", "2.5", "KovanMC")}));
+
+    // The months are counted from the present moment: 182 days and two thirds are six months.
+    Dates::SetNow(QDateTime(QDate(2026, 12, 21), QTime(16, 0)));
+    EXPECT_EQ(ParseFlowsheet({Row("0,0", "06/22/26", "1", "2.5", "City Lab")}).OutsideINRQuery,
+              "^");
 }
 
 TEST_F(FlowsheetTest, LastEntryGivesLabAndDosing) {

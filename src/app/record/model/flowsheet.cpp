@@ -6,6 +6,7 @@
 #include "pieces.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -15,6 +16,13 @@ QString Piece(const QString& line, int n) {
 
 QString NonEmptyPart(const QString& text, int n) {
     return GetPiece(text, '|', n);
+}
+
+// Whole months of 30.4375 days between a date (at midnight) and a moment, either way.
+int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
+    const double days =
+        std::abs(double(date.daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0);
+    return int(days / 30.4375);
 }
 
 } // namespace
@@ -40,7 +48,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
     f.EntryComplications.resize(n);
     f.EntryAuthors.resize(n);
     int latest = 0;
-    const QDate today = Dates::Today();
+    const QDateTime now = Dates::Now();
 
     int p = 0, i = 0;
     while (p < n) {
@@ -60,7 +68,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         const QString inr = Piece(row, 3);
         if (!inr.isEmpty() && !IsHomeLab(Piece(row, 4))) {
             const QString date = RowInrDate(row);
-            if (Dates::MonthsBetween(ReadResultDate(date), today) < 6)
+            if (WholeMonthsFrom(ReadResultDate(date), now) < 6)
                 f.OutsideINRQuery += "^" + inr + "^" + date;
         }
 
