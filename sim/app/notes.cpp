@@ -83,20 +83,20 @@ QString NoteStatus(Store& store, const QString& ien) {
     return store.Scalar("SELECT status FROM notes WHERE ien = ?", {ien}).toString();
 }
 
+// The answer is read as one whole number: the note's number, or 0 when nothing was changed (an
+// unknown or signed note, a field that cannot be set, an unknown user).
 QStringList UpdateNote(CallEnv& env, const Request& req) {
     const QString ien = Arg(req, 0).trimmed();
-    const QString status = NoteStatus(env.store, ien);
-    if (status.isEmpty()) return {"0^No such document"};
-    if (status != "UNSIGNED") return {"0^Document is signed"};
+    if (NoteStatus(env.store, ien) != "UNSIGNED") return {"0"};
     const QMap<QString, QString> fields = ListArg(req, 1);
     static const QMap<QString, QString> columns = {
         {"1202", "author"}, {"1208", "cosigner"}, {"1205", "location1"}, {"1211", "location2"}};
     // Every field is checked before any is written, so a refusal changes nothing.
     for (auto it = fields.cbegin(); it != fields.cend(); ++it) {
-        if (!columns.contains(it.key())) return {"0^Field " + it.key() + " cannot be updated"};
+        if (!columns.contains(it.key())) return {"0"};
         if ((it.key() == "1202" || it.key() == "1208") &&
             users::Name(env.store, it.value()).isEmpty())
-            return {"0^Unknown user " + it.value()};
+            return {"0"};
     }
     for (auto it = fields.cbegin(); it != fields.cend(); ++it)
         env.store.Exec("UPDATE notes SET " + columns.value(it.key()) + " = ? WHERE ien = ?",

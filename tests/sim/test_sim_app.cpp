@@ -464,8 +464,12 @@ TEST_F(SimApp, NotesAreCreatedSignedAndThenKept) {
     EXPECT_EQ(Value("DXN UPDATE RECORD",
                     {Lit(ien), Subscripted({{"(1202)", "11"}, {"(1208)", "20"}})}, "11"),
               ien);
-    EXPECT_LE(
-        Value("DXN UPDATE RECORD", {Lit(ien), Subscripted({{"(1208)", "999"}})}, "11").toInt(), 0);
+    // A refusal is still one whole number, zero or less.
+    bool whole = false;
+    EXPECT_LE(Value("DXN UPDATE RECORD", {Lit(ien), Subscripted({{"(1208)", "999"}})}, "11")
+                  .toInt(&whole),
+              0);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(Value("DXN UPDATE RECORD",
                     {Lit(ien), Subscripted({{"(1205)", "42"}, {"(1211)", "42"}})}, "11"),
               ien);
