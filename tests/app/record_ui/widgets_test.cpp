@@ -197,8 +197,8 @@ TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView) {
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
-    QTest::qWait(20);
-    EXPECT_EQ(f.page->TopVisibleGridRow(), 30 - 7);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.page->TopVisibleGridRow() == 30 - 7; }, 10000))
+        << f.page->TopVisibleGridRow();
 }
 
 TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows) {
@@ -229,7 +229,7 @@ TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
     f.tabs->setCurrentWidget(f.page);
     f.btnDD->setText("&OK");
     f.tabs->setCurrentWidget(f.other);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 10000));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "Please ACCEPT or CANCEL changes to daily dosing");
     EXPECT_EQ(boxes.shown[0].caption, "Accept Changes");
