@@ -328,24 +328,26 @@ bool TfrmKalvera::TimeoutCondition() const {
 
 void TfrmKalvera::TimeOutAction() {
     // A second attempt, or a close that fails, halts at once.
-    if (m_closingOnTimeout) {
+    auto halt = [this] {
         m_halted = true;
         if (g_haltHook)
             g_haltHook();
         else
             std::_Exit(1);
+    };
+    if (m_closingOnTimeout) {
+        halt();
         return;
     }
     m_closingOnTimeout = true;
     try {
+        // The close path runs here rather than inside the close event, where the application
+        // would catch and show its error.
+        FormClose();
         close();
         if (!m_terminated) Terminate();
     } catch (...) {
-        m_halted = true;
-        if (g_haltHook)
-            g_haltHook();
-        else
-            std::_Exit(1);
+        halt();
     }
 }
 

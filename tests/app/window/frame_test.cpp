@@ -2,6 +2,7 @@
 
 #include "about.h"
 #include "editmenu.h"
+#include "exceptions.h"
 #include "fKalvera.h"
 #include "headerpanel.h"
 #include "helpopener.h"
@@ -315,6 +316,26 @@ TEST(FrameTest, SecondTimeOutCloseHalts) {
     w->TimeOutAction();
     EXPECT_EQ(halts, 1);
     EXPECT_TRUE(w->Halted());
+    TfrmKalvera::SetHaltHook({});
+    TfrmKalvera::SetTerminateHook({});
+}
+
+// An error while the window closes on time-out halts at once; it is not shown.
+TEST(FrameTest, TimeOutCloseThatFailsHalts) {
+    auto w = Frame();
+    ScriptedMessageBox boxes;
+    int halts = 0;
+    TfrmKalvera::SetHaltHook([&] { ++halts; });
+    TfrmKalvera::SetTerminateHook([] {});
+    w->Session.NewPatient = true;
+    w->Session.NoteIEN = "4711";
+    boxes.onShow = [](const ScriptedMessageBox::Shown& shown) {
+        if (shown.caption == "File Progress Note?") throw Exception("Connection lost");
+    };
+    w->TimeOutAction();
+    EXPECT_EQ(halts, 1);
+    EXPECT_TRUE(w->Halted());
+    EXPECT_EQ(boxes.shown.size(), 1);
     TfrmKalvera::SetHaltHook({});
     TfrmKalvera::SetTerminateHook({});
 }
