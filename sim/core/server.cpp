@@ -4,6 +4,8 @@
 #include "journal.h"
 #include "store.h"
 
+#include <QNetworkInterface>
+
 namespace sim {
 
 namespace {
@@ -142,14 +144,20 @@ void Connection::HandleConnect(const WireMessage& message) {
         Send(EncodeReply({}, {}, QByteArrayLiteral("accept")));
         return;
     }
-    // Connect back only to the workstation itself, never to a third host.
+    // Connect back only to the workstation itself, never to a third host. A workstation on
+    // this machine (a loopback peer) may announce any address of this machine.
     const QHostAddress announced(message.address);
     const QHostAddress peer = m_socket->peerAddress();
     bool portOk = false;
     const uint port = message.port.toUInt(&portOk);
+    auto ownAddress = [&] {
+        for (const QHostAddress& a : QNetworkInterface::allAddresses())
+            if (announced.isEqual(a, QHostAddress::TolerantConversion)) return true;
+        return false;
+    };
     const bool sameHost =
         !announced.isNull() && (announced.isEqual(peer, QHostAddress::TolerantConversion) ||
-                                (announced.isLoopback() && peer.isLoopback()));
+                                (peer.isLoopback() && (announced.isLoopback() || ownAddress())));
     if (!sameHost || !portOk || port == 0 || port > 65535) {
         SendAndClose(EncodeReply(
             QStringLiteral("The callback address must be the workstation's own address and "

@@ -7,6 +7,8 @@
 #include "wireclient.h"
 
 #include <QElapsedTimer>
+#include <QNetworkInterface>
+#include <QTcpServer>
 #include <gtest/gtest.h>
 
 using namespace simtest;
@@ -94,6 +96,26 @@ TEST_F(ProtocolTest, CallbackToAnotherHostIsRefused) {
     EXPECT_NE(r.data, "accept");
     EXPECT_TRUE(c.Closed());
     ExpectServing();
+}
+
+// A workstation on the server's own machine may announce the address its host name gives,
+// which is one of this machine's addresses though it connected over the loopback interface.
+TEST_F(ProtocolTest, CallbackToAnotherAddressOfTheSameMachine) {
+    QHostAddress own;
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback()) own = a;
+    if (own.isNull()) GTEST_SKIP() << "no address beside the loopback interface";
+    QTcpServer listener;
+    ASSERT_TRUE(listener.listen(own, 0));
+    WireClient c;
+    ASSERT_TRUE(c.Connect(server->port()));
+    const Reply r = c.Exchange(CallbackConnect(own.toString(), listener.serverPort()));
+    ASSERT_EQ(r.data, "accept") << r.segmentOne.toStdString();
+    ASSERT_TRUE(listener.waitForNewConnection(30000));
+    std::unique_ptr<QTcpSocket> back(listener.nextPendingConnection());
+    back->setParent(nullptr);
+    back->write(CallbackCall("KRP IM HERE"));
+    EXPECT_EQ(ReadReply(*back).data, "1");
 }
 
 TEST_F(ProtocolTest, BrokenRequestsNeverStopTheServer) {
