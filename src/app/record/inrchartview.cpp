@@ -4,6 +4,7 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QFocusEvent>
 #include <QFont>
 #include <QGraphicsLineItem>
 #include <QGraphicsSimpleTextItem>
@@ -193,6 +194,9 @@ void TInrChartView::PlaceMarks() {
 
 void TInrChartView::focusInEvent(QFocusEvent* event) {
     QChartView::focusInEvent(event);
+    // The window coming back to the front, or a message box closing, does not enter the chart.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
     Speech::Speak(ChartSpeech(m_table));
 }
 

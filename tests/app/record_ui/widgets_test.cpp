@@ -79,6 +79,11 @@ TEST(InrChartViewTest, ReadsItselfAloudOnlyWithAScreenReader) {
 
     Speech::OverrideScreenReaderActive(true);
     QCoreApplication::sendEvent(&chart, &in);
+    // Returning to the window, or from a message box, is not entering the chart.
+    for (Qt::FocusReason back : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+        QFocusEvent again(QEvent::FocusIn, back);
+        QCoreApplication::sendEvent(&chart, &again);
+    }
     Speech::ResetScreenReaderOverride();
     Speech::SetSpeechSink({});
     EXPECT_EQ(said, (QStringList{"This chart plots INR as a function of time.",
