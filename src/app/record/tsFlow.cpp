@@ -78,16 +78,20 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row >= 0 && column >= 0) stgACSelectCell(column, row + 1);
     });
-    // A click on the cell that is already current selects it again.
+    // A click on the cell that is already current selects it again, and so does the second
+    // click of a double click, which arrives as the double click alone.
     stgAC->viewport()->installEventFilter(this);
-    connect(stgAC, &QTableWidget::cellPressed, this, [this](int row, int column) {
+    const auto again = [this](int row, int column) {
         if (m_pressOnCurrent) stgACSelectCell(column, row + 1);
         m_pressOnCurrent = false;
-    });
+    };
+    connect(stgAC, &QTableWidget::cellPressed, this, again);
+    connect(stgAC, &QTableWidget::cellDoubleClicked, this, again);
 }
 
 bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == stgAC->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == stgAC->viewport() && (event->type() == QEvent::MouseButtonPress ||
+                                         event->type() == QEvent::MouseButtonDblClick)) {
         const QModelIndex at = stgAC->indexAt(static_cast<QMouseEvent*>(event)->pos());
         m_pressOnCurrent = at.isValid() && at == stgAC->currentIndex();
     }

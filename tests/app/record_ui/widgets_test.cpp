@@ -172,6 +172,11 @@ TEST(FlowsheetPageTest, EveryClickSelectsItsCell) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first);
     EXPECT_EQ(edits.count(), 2);
+    // Each half of a double click selects, as the window system delivers it.
+    const QPoint second =
+        grid->viewport()->mapTo(&f.window, grid->visualRect(grid->model()->index(1, 1)).center());
+    QTest::mouseDClick(f.window.windowHandle(), Qt::LeftButton, {}, second);
+    EXPECT_EQ(edits.count(), 4);
 }
 
 TEST(FlowsheetPageTest, GridSettings) {
