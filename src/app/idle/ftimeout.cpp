@@ -1,5 +1,7 @@
 #include "ftimeout.h"
 
+#include "scaleform.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,15 +12,6 @@ namespace {
 int g_firstTickMs = 5000;
 int g_tickMs = 1000;
 std::function<void(TfrmTimeout&)> g_createdHook;
-
-// The dialog keeps its size; a label whose text is wider than its place gets a smaller font.
-void FitLabel(QLabel* label) {
-    QFont f = label->font();
-    while (QFontMetrics(f).horizontalAdvance(label->text()) > label->width() &&
-           f.pointSizeF() > 6.0)
-        f.setPointSizeF(f.pointSizeF() - 0.5);
-    label->setFont(f);
-}
 
 // Restores a minimised program and brings it to the front.
 void BringApplicationToFront() {
@@ -61,8 +54,6 @@ TfrmTimeout::TfrmTimeout(QWidget* parent)
     Label2 = new QLabel(QStringLiteral("Press the button to continue working with Kalvera."), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(8, 28, 231, 17);
-    FitLabel(Label1);
-    FitLabel(Label2);
 
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
@@ -76,6 +67,7 @@ TfrmTimeout::TfrmTimeout(QWidget* parent)
     cmdContinue->setObjectName(QStringLiteral("cmdContinue"));
     cmdContinue->setGeometry(8, 60, 150, 30);
     connect(cmdContinue, &QPushButton::clicked, this, &TfrmTimeout::cmdContinueClick);
+    ScaleFormToFont(this, TScaleKind::Inactivity);
 
     timCountDown = new QTimer(this);
     timCountDown->setObjectName(QStringLiteral("timCountDown"));
