@@ -22,4 +22,4 @@ for _ in $(seq 1 100); do [ -s "$PORTFILE" ] && break; sleep 0.1; done
 [ -s "$PORTFILE" ] || { echo "the training server did not start" >&2; exit 1; }
 PORT=$(cat "$PORTFILE")
 echo "Training server on 127.0.0.1:$PORT (database $DB)"
-"$BUILD/src/app/kalvera" S=127.0.0.1 P="$PORT" "$@"
+KALVERA_SETTINGS_DIR="$DATA/settings" "$BUILD/src/app/kalvera" S=127.0.0.1 P="$PORT" "$@"

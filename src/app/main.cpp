@@ -4,6 +4,7 @@
 #include "callhistory.h"
 #include "fKalvera.h"
 #include "kalveraapplication.h"
+#include "settings.h"
 #include "signon.h"
 #include "splash.h"
 
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
         else
             QCoreApplication::quit();
     });
+
+    // KALVERA_SETTINGS_DIR=<folder>: keep the connection settings there instead of the
+    // workstation's and the user's (demo and training runs).
+    if (qEnvironmentVariableIsSet("KALVERA_SETTINGS_DIR"))
+        Registry::SetSettingsFolder(qEnvironmentVariable("KALVERA_SETTINGS_DIR"));
 
     // Non-interactive sign-on for scripted runs: the codes come from the environment.
     std::unique_ptr<TCodesSignonDelegate> codes;

@@ -26,6 +26,11 @@ bool ValidName(const QString& name) {
 
 } // namespace
 
+void SetSettingsFolder(const QString& folder) {
+    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, folder + "/system");
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder + "/user");
+}
+
 QString ReadString(Root root, const QString& key, const QString& name) {
     if (!ValidName(name)) return {};
     auto settings = Open(root);

@@ -12,9 +12,13 @@
 //   "Registry")
 // and a registry key is the QSettings group of the same path with "\" written as "/"
 // ("Software\Norvane\Broker" -> group "Software/Norvane/Broker"); a registry value is a key of
-// that group. Value names that contain "/" cannot be stored. Tests redirect both scopes with
-// QSettings::setPath(QSettings::IniFormat, scope, folder).
+// that group. Value names that contain "/" cannot be stored. SetSettingsFolder moves both roots
+// into one folder (tests, demo runs, the command-line tool).
 namespace Registry {
+
+// Keeps the local-machine root in folder + "/system" and the current user's in folder + "/user"
+// for the rest of the process.
+void SetSettingsFolder(const QString& folder);
 
 enum Root { LocalMachine, CurrentUser };
 

@@ -1,5 +1,5 @@
+#include "settings.h"
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
+    Registry::SetSettingsFolder(settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,7 @@
 // Conformance of the training server with the client's own broker: both dialects, sign-on
 // paths, contexts and every fault kind as the broker experiences them.
 
+#include "settings.h"
 #include "broker.h"
 #include "brokererror.h"
 #include "encrypt.h"
@@ -9,7 +10,6 @@
 #include "simserver.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,8 +176,7 @@ TEST_F(BrokerConformance, RefusedSingleConnectionFallsBackToCallback) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
+    Registry::SetSettingsFolder(settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

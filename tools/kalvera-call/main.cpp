@@ -1,5 +1,6 @@
 // kalvera-call: signs on to a Norvane server and runs one remote procedure.
 
+#include "settings.h"
 #include "broker.h"
 #include "callargs.h"
 #include "calllayer.h"
@@ -8,7 +9,6 @@
 #include "tunnelhooks.h"
 
 #include <QCoreApplication>
-#include <QSettings>
 #include <QStringList>
 #include <algorithm>
 #include <csignal>
@@ -106,10 +106,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvera-call"));
     const QString settingsDir = Env("KALVERA_SETTINGS_DIR");
-    if (!settingsDir.isEmpty()) {
-        QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settingsDir + "/system");
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDir + "/user");
-    }
+    if (!settingsDir.isEmpty())
+        Registry::SetSettingsFolder(settingsDir);
 
     const TCallCommand command = ParseCallCommand(QCoreApplication::arguments().mid(1));
     if (command.help) {

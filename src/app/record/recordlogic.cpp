@@ -1,6 +1,7 @@
 #include "recordlogic.h"
 
 #include "exceptions.h"
+#include "inrchart.h"
 
 #include <cmath>
 
@@ -36,24 +37,11 @@ QString PeopleLabelText(const QString& sentence) {
     return text;
 }
 
-namespace {
-
-QString StripSigns(const QString& raw) {
-    QString v = raw;
-    qsizetype p = v.indexOf('>');
-    if (p >= 0) v = v.mid(p + 1);
-    p = v.indexOf('<');
-    if (p >= 0) v = v.mid(p + 1);
-    return v;
-}
-
-} // namespace
-
 InrColour LastInrColour(const QString& value, const QString& goal) {
     if (value.isEmpty() || value.startsWith(QLatin1String("  ")) || goal.isEmpty())
         return InrColour::Unchanged;
     double v = 0;
-    if (!TryStrToFloat(StripSigns(value).trimmed(), v)) return InrColour::Unchanged;
+    if (!TryStrToFloat(InrValueText(value).trimmed(), v)) return InrColour::Unchanged;
     if (value.contains('>') || value.contains('<')) return InrColour::OutOfGoal;
     double lo = 0, hi = 0;
     if (!TryStrToFloat(goal.section('-', 0, 0).trimmed(), lo) ||

@@ -2,6 +2,7 @@
 // (500 visits, 2000 laboratory INRs), to start-up stage 99, and how much of the client's CPU
 // time goes into parsing the results and filling the window.
 
+#include "settings.h"
 #include "callhistory.h"
 #include "calllayer.h"
 #include "fKalvera.h"
@@ -16,7 +17,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -38,11 +38,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.filePath("user"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       settings.filePath("system"));
+    Registry::SetSettingsFolder(settings.path());
 
     testsupport::SimServer::Options options;
     options.initArgs = {"--scale", "1"};

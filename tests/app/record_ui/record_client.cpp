@@ -2,6 +2,7 @@
 // the codes in KALVERA_ACCESS / KALVERA_VERIFY, prints every message, the start-up stage and
 // whether the run ended, then closes the window (its close path releases the lock) and ends.
 
+#include "settings.h"
 #include "calllayer.h"
 #include "fKalvera.h"
 #include "idle.h"
@@ -9,7 +10,6 @@
 #include "signon.h"
 
 #include <QApplication>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -28,11 +28,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       settings.filePath("system"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.filePath("user"));
+    Registry::SetSettingsFolder(settings.path());
 
     TCodesSignonDelegate codes(qEnvironmentVariable("KALVERA_ACCESS"),
                                qEnvironmentVariable("KALVERA_VERIFY"));

@@ -1,6 +1,6 @@
+#include "settings.h"
 #include "kalveraapplication.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,11 +10,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     TKalveraApplication app(argc, argv);
     QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::SystemScope, settings.filePath("system"));
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.filePath("user"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::SystemScope,
-                       settings.filePath("system"));
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.filePath("user"));
+    Registry::SetSettingsFolder(settings.path());
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

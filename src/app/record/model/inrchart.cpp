@@ -24,16 +24,6 @@ struct Record {
     QString valueText;
 };
 
-// The value read from a raw result: the text after the first ">", then after the first "<".
-QString StripSigns(const QString& raw) {
-    QString v = raw;
-    qsizetype p = v.indexOf('>');
-    if (p >= 0) v = v.mid(p + 1);
-    p = v.indexOf('<');
-    if (p >= 0) v = v.mid(p + 1);
-    return v;
-}
-
 } // namespace
 
 struct InrChartTable::Impl {
@@ -48,7 +38,7 @@ InrChartTable::~InrChartTable() = default;
 
 InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QString& axisText,
                                                     const QString& dateText, bool isOutside) {
-    const QString v = StripSigns(raw);
+    const QString v = InrValueText(raw);
     double y = 999;
     if (!TryStrToFloat(v, y)) y = 999;
     if (y == 999 || (!isOutside && y < 0)) return {};
@@ -137,4 +127,13 @@ QStringList ChartSpeech(const InrChartTable& chart) {
 
 QString ChartTitle(const QString& goal) {
     return "INR  (Goal: " + goal + ")";
+}
+
+QString InrValueText(const QString& raw) {
+    QString v = raw;
+    qsizetype p = v.indexOf('>');
+    if (p >= 0) v = v.mid(p + 1);
+    p = v.indexOf('<');
+    if (p >= 0) v = v.mid(p + 1);
+    return v;
 }

@@ -65,6 +65,9 @@ private:
 // The value as the chart's left axis labels it ("#,##0.###").
 QString FormatAxisValue(double value);
 
+// The value of a raw INR result: the text after the first ">", then after the first "<".
+QString InrValueText(const QString& raw);
+
 // What a screen reader says when the chart takes the focus, one utterance per element.
 QStringList ChartSpeech(const InrChartTable& chart);
 
