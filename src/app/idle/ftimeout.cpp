@@ -3,6 +3,7 @@
 #include "scaleform.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -68,6 +69,7 @@ TfrmTimeout::TfrmTimeout(QWidget* parent)
     cmdContinue->setGeometry(8, 60, 150, 30);
     connect(cmdContinue, &QPushButton::clicked, this, &TfrmTimeout::cmdContinueClick);
     ScaleFormToFont(this, TScaleKind::Inactivity);
+    FitToLabels();
 
     timCountDown = new QTimer(this);
     timCountDown->setObjectName(QStringLiteral("timCountDown"));
@@ -79,6 +81,24 @@ TfrmTimeout::TfrmTimeout(QWidget* parent)
     m_count = 20;
     lblCount->setText(QString::number(m_count));
     timCountDown->start();
+}
+
+// The two messages size themselves to their text; the dialog widens when a font wider than the
+// one it was laid out for would cut them off, and the count stays at the right edge.
+void TfrmTimeout::FitToLabels() {
+    constexpr int kMargin = 8;
+    int right = 0;
+    for (QLabel* label : {Label1, Label2}) {
+        label->resize(label->sizeHint().width(), std::max(label->height(), label->sizeHint().height()));
+        right = std::max(right, label->x() + label->width());
+    }
+    if (Label2->y() < Label1->y() + Label1->height())
+        Label2->move(Label2->x(), Label1->y() + Label1->height() + 2);
+    const int width = std::max(this->width(), right + kMargin);
+    if (width != this->width()) {
+        setFixedSize(width, height());
+        lblCount->move(width - kMargin - lblCount->width(), lblCount->y());
+    }
 }
 
 void TfrmTimeout::timCountDownTimer() {

@@ -37,6 +37,7 @@ protected:
 private:
     void timCountDownTimer();
     void cmdContinueClick();
+    void FitToLabels();
 
     int m_count = 20;
 };

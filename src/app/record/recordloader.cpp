@@ -445,6 +445,9 @@ void TRecordLoader::ckbDCClick(bool ticked) {
 
 // ---- Flowsheet -------------------------------------------------------------------------------
 
+// The flowsheet is held once, by the Flowsheet tab that shows it.
+const Flowsheet& TRecordLoader::Flow() const { return m_window.tsFlow->Flow(); }
+
 void TRecordLoader::ApplyInitialSchedule(const QString& storedSchedule, const QString& strength,
                                          bool hasLastEntry) {
     m_storedSchedule = storedSchedule;
@@ -469,11 +472,11 @@ void TRecordLoader::ApplyInitialSchedule(const QString& storedSchedule, const QS
 }
 
 void TRecordLoader::ApplyFlowsheet(const QStringList& lines) {
-    m_flow = ParseFlowsheet(lines);
-    m_window.tsFlow->Load(m_flow);
+    m_window.tsFlow->Load(ParseFlowsheet(lines));
+    const Flowsheet& flow = Flow();
 
     // The newest entry: lab location and dosing.
-    const LastEntryInfo last = ParseLastEntry(m_flow);
+    const LastEntryInfo last = ParseLastEntry(flow);
     TOutsideLabPage* old = m_window.tsInfo->tsOLD;
     if (last.Exists && !last.Location.isEmpty()) {
         if (!last.LabPhone.isEmpty()) old->edtLPhone->setText(last.LabPhone);
@@ -490,7 +493,7 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines) {
 
     if (!m_profile.TempSaved()) return;
     // A temporarily saved entry is resumed.
-    const TempSaveResumption r = ResumeTempSave(m_flow);
+    const TempSaveResumption r = ResumeTempSave(flow);
     TEnterInformationPage* info = m_window.tsInfo;
     TNewEntryPage* entry = info->tsNewFSEntry;
     {
@@ -594,7 +597,7 @@ void TRecordLoader::SetUpNewPatient() {
 // ---- Outside INRs, statistics ----------------------------------------------------------------
 
 QString TRecordLoader::OutsideINRQuery() const {
-    return m_flow.OutsideINRQuery;
+    return Flow().OutsideINRQuery;
 }
 
 void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {

@@ -62,7 +62,7 @@ public:
 
     // Values of the record.
     const Profile& LoadedProfile() const { return m_profile; }
-    const Flowsheet& Flow() const { return m_flow; }
+    const Flowsheet& Flow() const;
     const QStringList& BridgingComments() const { return m_profile.BridgingComments; }
     bool HgbShown() const { return m_hgbShown; }
     QString StoredEntryState() const { return m_profile.StoredEntryState; }
@@ -109,7 +109,6 @@ private:
     TfrmKalvera& m_window;
     bool m_attached = false;
     Profile m_profile;
-    Flowsheet m_flow;
     Dosing::InitialSchedule m_schedule;
     QString m_storedSchedule;
     QDateTime m_storedNextDraw;

@@ -142,7 +142,13 @@ TEST_F(IdleTest, CountdownShowsTwentyThenCountsToZeroAndTimesOut) {
     QStringList shown;
     CountDialogs([&](TfrmTimeout& d) {
         EXPECT_EQ(d.windowTitle(), "Kalvera Timeout");
-        EXPECT_EQ(d.size(), QSize(247, 102));
+        // Laid out at 247 x 102; a wider font widens it so neither message is cut off.
+        EXPECT_GE(d.width(), 247);
+        EXPECT_EQ(d.height(), 102);
+        for (QLabel* label : {d.Label1, d.Label2}) {
+            EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            EXPECT_LE(label->geometry().right(), d.width()) << label->text().toStdString();
+        }
         EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
         EXPECT_FALSE(d.windowFlags() & Qt::WindowSystemMenuHint);
         EXPECT_EQ(d.Label1->text(), "Norvane Kalvera has been idle and will close!");
