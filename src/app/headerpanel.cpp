@@ -101,9 +101,12 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     btnNGClose = Button(gbxINRset, "btnNGClose", "X", 241, 80, 55);
     gbxINRset->hide();
 
-    lblMSG = Label(this, "lblMSG", {}, 296, 118, 307, 14);
-    lblSign = Label(this, "lblSign", {}, 296, 133, 307, 14);
-    sbxPMsg = Named(new QScrollArea(this), "sbxPMsg", 296, 149, 307, 34);
+    // The answering-machine text may take two lines.
+    lblMSG = Label(this, "lblMSG", {}, 296, 116, 307, 28);
+    lblMSG->setWordWrap(true);
+    lblMSG->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblSign = Label(this, "lblSign", {}, 296, 145, 307, 14);
+    sbxPMsg = Named(new QScrollArea(this), "sbxPMsg", 296, 160, 307, 25);
     sbxPMsg->setFrameShape(QFrame::NoFrame);
     lblPMsg = new QLabel(sbxPMsg);
     lblPMsg->setObjectName("lblPMsg");
