@@ -15,6 +15,7 @@
 #include "qvcombobox.h"
 #include "recordloader.h"
 #include "signon.h"
+#include "windowfixture.h"
 #include "simserver.h"
 #include "speech.h"
 #include "tsDem.h"
@@ -52,30 +53,8 @@ using testsupport::SimServer;
 
 namespace {
 
-class RecordWindowTest : public ::testing::Test {
+class RecordWindowTest : public KalveraWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok()) << server.error().toStdString();
-        SetSignonDelegate(&signon);
-        TfrmKalvera::SetTerminateHook([] {});
-    }
-
-    void TearDown() override {
-        window.reset();
-        RemoveIdleTimer();
-        ResetBroker();
-        ClearCallLog();
-        SetSignonDelegate(nullptr);
-        TfrmKalvera::SetTerminateHook({});
-    }
-
-    void Start(const QStringList& extra = {}) {
-        TfrmKalvera::Options options;
-        options.Arguments = QStringList{"S=127.0.0.1", "P=" + QString::number(server.port())}
-                            << extra;
-        window = std::make_unique<TfrmKalvera>(options);
-    }
-
     // Another workstation opening a patient: what it printed.
     QStringList RunOtherClient(const QString& access, const QString& verify,
                                const QString& dfn) const {
@@ -89,13 +68,6 @@ protected:
                 {"S=127.0.0.1", "P=" + QString::number(server.port()), "D=" + dfn});
         if (!p.waitForFinished(120000)) p.kill();
         return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    }
-
-    QStringList Captions() const {
-        QStringList c;
-        for (const auto& s : boxes.shown)
-            c << s.caption;
-        return c;
     }
 
     // Runs one statement on the training server's database (to shape a record for a test).
@@ -119,10 +91,6 @@ protected:
         return item ? item->text() : QString();
     }
 
-    SimServer server;
-    ScriptedMessageBox boxes;
-    TCodesSignonDelegate signon{"PHARM1", "COUMADIN1"};
-    std::unique_ptr<TfrmKalvera> window;
 };
 
 TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {

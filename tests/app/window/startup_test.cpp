@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "qvcombobox.h"
 #include "signon.h"
+#include "windowfixture.h"
 #include "simserver.h"
 #include "visit/tsExit.h"
 
@@ -40,31 +41,8 @@ template <typename F> bool WaitFor(F done, int ms = 30000) {
     return true;
 }
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public KalveraWindowTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server.ok()) << server.error().toStdString();
-        SetSignonDelegate(&signon);
-        TfrmKalvera::SetTerminateHook([] {});
-    }
-
-    void TearDown() override {
-        window.reset();
-        RemoveIdleTimer();
-        ResetBroker();
-        ClearCallLog();
-        SetSignonDelegate(nullptr);
-        TfrmKalvera::SetTerminateHook({});
-        TfrmTimeout::SetCreatedHook({});
-    }
-
-    void Start(const QStringList& extra = {}) {
-        TfrmKalvera::Options options;
-        options.Arguments = QStringList{"S=127.0.0.1", "P=" + QString::number(server.port())}
-                            << extra;
-        window = std::make_unique<TfrmKalvera>(options);
-    }
-
     // The patient calls of the run, in order (sign-on and broker calls left out).
     QStringList PatientCalls() const {
         QStringList names;
@@ -72,18 +50,6 @@ protected:
             if (e.procedure.startsWith("QV") || e.procedure.startsWith("DXN")) names << e.procedure;
         return names;
     }
-
-    QStringList Captions() const {
-        QStringList c;
-        for (const auto& s : boxes.shown)
-            c << s.caption;
-        return c;
-    }
-
-    SimServer server;
-    ScriptedMessageBox boxes;
-    TCodesSignonDelegate signon{"PHARM1", "COUMADIN1"};
-    std::unique_ptr<TfrmKalvera> window;
 };
 
 const QStringList kEstablishedOrder = {
