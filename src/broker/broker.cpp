@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -359,7 +360,11 @@ void TDUVUrizod::LoadBrokerInfo() {
         SetRemoteProcedure(QStringLiteral("KRP GET BROKER INFO"));
         Call();
         const int seconds = StrToIntDef(m_results.value(0), 0);
-        if (seconds > 14) m_keepAlive->setInterval(seconds * 450);
+        // 45 % of the server's time-out, in milliseconds; a huge value is held at the timer's
+        // largest interval rather than overflowing into a negative one.
+        if (seconds > 14)
+            m_keepAlive->setInterval(
+                int(std::min<qint64>(qint64(seconds) * 450, std::numeric_limits<int>::max())));
     } catch (const EBrokerError& e) {
         ShowMessageBox("A problem was encountered getting Broker information.  " + e.Message(),
                        QCoreApplication::applicationName(), MB_OK | MB_ICONWARNING);

@@ -219,8 +219,9 @@ TEST_F(BrokerTest, CreateContextDiscardsALateReplyFirst) {
 }
 
 TEST_F(BrokerTest, KeepAliveIntervalFollowsBrokerInfo) {
-    const QList<QPair<QString, int>> cases = {
-        {"14", 81000}, {"180", 81000}, {"300", 135000}, {"15", 6750}, {"x", 81000}};
+    const QList<QPair<QString, int>> cases = {{"14", 81000},   {"180", 81000},
+                                              {"300", 135000}, {"15", 6750},
+                                              {"x", 81000},    {"9999999", 2147483647}};
     for (const auto& [answer, interval] : cases) {
         SCOPED_TRACE(answer.toStdString());
         server.SetAnswer("KRP GET BROKER INFO", {answer});
