@@ -130,16 +130,16 @@ void TfrmKalvera::FormCreate() {
 }
 
 void TfrmKalvera::StartupSequence() {
-    // 1.
+    // A clean session and the idle timer.
     Session.Clear();
     Session.StartupStage = kStageBegun;
     InstallIdleTimer([this] { TimeOutAction(); }, [this] { return TimeoutCondition(); });
 
-    // 2.
+    // The call history keeps the last 50 calls.
     SetMaxCallsRetained(50);
     Session.StartupStage = kStageConnecting;
 
-    // 3.
+    // Connect, sign on and select the context.
     if (!OpenSession(kContext, m_arguments) || m_terminated) {
         if (!m_terminated && HasBroker())
             ShowMessageBox(EnsureBroker().BrokerErrorText, "Error", MB_OK | MB_ICONSTOP);
@@ -147,16 +147,16 @@ void TfrmKalvera::StartupSequence() {
         return;
     }
 
-    // 4.
+    // A patient named on the command line.
     Session.PatientDFN = PatientFromArguments(m_arguments);
 
-    // 5.
+    // On top until the first activation; the run's initial values.
     m_stayOnTop = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     Session.SetInitialValues();
     pcMain->setCurrentWidget(tsDem);
 
-    // 6.
+    // The patient the server names.
     m_loading = true;
     const QString patientLine = CallRemoteValue("QVZT PATIENT", {Session.PatientDFN});
     const PatientInfo patient = ParsePatient(patientLine);
@@ -169,7 +169,7 @@ void TfrmKalvera::StartupSequence() {
         return;
     }
 
-    // 7.
+    // The header and the session values from the patient line.
     Session.PatientName = patient.PatientName;
     Session.PatientSex = patient.PatientSex;
     Session.ServerToday = patient.ServerToday;
@@ -181,7 +181,7 @@ void TfrmKalvera::StartupSequence() {
     SetIdleInterval(Session.IdleSeconds * 1000);
     Session.StartupStage = kStagePatient;
 
-    // 8.
+    // A patient new to the clinic, or a package without parameters.
     const int check = StrToIntDef(CallRemoteValue("QVZT1 PTCHECK", {Session.PatientDFN}), 999);
     if (m_terminated) return;
     if (check == 1) {
@@ -201,18 +201,18 @@ void TfrmKalvera::StartupSequence() {
         return;
     }
 
-    // 9.
+    // The call-history item for holders of the programmer key.
     const bool programmer = HasSecurityKey("KLPROGMODE");
     mnuHelpBroker->setVisible(programmer);
     mnuHelpBroker->setEnabled(programmer);
 
-    // 10.
+    // The signed-on user.
     const QString provider = CallRemoteValue("QVZT PROVIDER");
     Session.ProviderDUZ = provider.section('^', 0, 0);
     Session.ProviderName = provider.section('^', 1, 1);
     Session.UserStamp = provider.section('^', 2, 2);
 
-    // 11.
+    // The clinics; without them the window opens with the header only.
     CallRemote("QVZTSET GETCLINS");
     const QStringList clinics = EnsureBroker().Results();
     if (clinics.value(0) == QLatin1String("0")) {
@@ -224,17 +224,17 @@ void TfrmKalvera::StartupSequence() {
 
     // Every message box (the call layer's included) runs the idle timer, whose time-out may
     // have closed the window and ended the run meanwhile: no further step then.
-    // 12.
+    // The site parameters of the patient's clinic.
     Session.StartupStage = kStageClinics;
     LoadSiteParameters(Session.ClinicId);
     if (m_terminated) return;
     Session.StartupStage = kStageSiteParameters;
 
-    // 13.
+    // The last hematocrit.
     m_loader->ApplyHct(CallRemoteValue("QVZT HCT", {Session.PatientDFN}));
     if (m_terminated) return;
 
-    // 14.
+    // The laboratory INRs.
     try {
         CallRemote("QVZT INR", {Session.PatientDFN});
         m_loader->ApplyLabInrs(EnsureBroker().Results());
@@ -244,12 +244,12 @@ void TfrmKalvera::StartupSequence() {
     }
     if (m_terminated) return;
 
-    // 15, 16.
+    // Address and phones.
     m_loader->ApplyAddress(CallRemoteValue("QVZT3 PTADR", {Session.PatientDFN}));
     m_loader->ApplyPhones(CallRemoteValue("QVZT3 PTFONE", {Session.PatientDFN}));
     if (m_terminated) return;
 
-    // 17.
+    // From here the broker clears parameters and results between calls.
     {
         TDUVUrizod& broker = EnsureBroker();
         broker.Results().clear();
@@ -258,7 +258,7 @@ void TfrmKalvera::StartupSequence() {
     }
     Session.StartupStage = kStageRecord;
 
-    // 18.
+    // An existing patient's profile, lock and flowsheet.
     if (!Session.NewPatient) {
         CallRemote("QVZT1 ACDATA", {Session.PatientDFN});
         const QStringList profile = EnsureBroker().Results();
@@ -279,13 +279,13 @@ void TfrmKalvera::StartupSequence() {
         if (m_terminated) return;
     }
 
-    // 19.
+    // A new patient's set-up.
     if (Session.NewPatient) m_loader->SetUpNewPatient();
 
-    // 20.
+    // The letters' salutation.
     Session.SalutationName = SalutationName(Session.PatientSex, Session.PatientName);
 
-    // 21.
+    // The outside INRs.
     try {
         CallRemote("QVZT1 OUTINR", {m_loader->OutsideINRQuery()});
         m_loader->ApplyOutsideInrs(EnsureBroker().Results());
@@ -295,27 +295,27 @@ void TfrmKalvera::StartupSequence() {
     }
     if (m_terminated) return;
 
-    // 22.
+    // Percent in goal of stable visits.
     m_loader->ApplyPercentInGoal(
         CallRemoteValue("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
 
-    // 23.
+    // The new-entry panel takes the header's values.
     UpdateNewEntryPanel();
 
-    // 24.
+    // The show rate.
     m_loader->ApplyShowRate(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
     if (m_terminated) return;
 
-    // 25.
+    // The Last INR panel against the goal.
     if (!pnlTop->cbxINRGoal->currentText().isEmpty()) ColourLastINR();
 
-    // 26.
+    // No stored return date: no missed-appointment letter.
     if (!m_loader->StoredNextDraw().isValid()) tsExit->btnMA->setEnabled(false);
 
-    // 27.
+    // With a screen reader the header's texts are Tab stops.
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
 
-    // 28.
+    // Start-up complete.
     m_loading = false;
     raise();
     activateWindow();
@@ -368,11 +368,11 @@ void TfrmKalvera::FormClose() {
     // A run that ended during start-up has nothing to release (no lock was taken).
     if (m_closed || m_terminated) return;
     m_closed = true;
-    // 1. The lock is released on every close of an existing patient.
+    // The lock is released on every close of an existing patient.
     if (!Session.NewPatient && HasBroker() && !Session.PatientDFN.isEmpty() &&
         Session.StartupStage >= kStagePatient)
         CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
-    // 2. A progress note that was not filed.
+    // A progress note that was not filed.
     if (!Session.NoteIEN.isEmpty()) {
         const int answer = ShowMessageBox("You have a progress note, do you want to file it?",
                                           "File Progress Note?", MB_YESNO | MB_ICONQUESTION);
@@ -381,7 +381,7 @@ void TfrmKalvera::FormClose() {
         else
             CallRemoteValue("DXN DELETE RECORD", {Session.NoteIEN});
     }
-    // 3.
+    // The chart's point table is emptied.
     m_loader->ClearChart();
 }
 

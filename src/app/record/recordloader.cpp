@@ -531,7 +531,7 @@ void TRecordLoader::SetUpNewPatient() {
     TExitPage* exit = w.tsExit;
     TNewEntryPage* entry = w.tsInfo->tsNewFSEntry;
 
-    // 1.
+    // The Demographics tab, the new-entry panel, no flowsheet comments.
     {
         const QSignalBlocker block(w.pcMain);
         w.pcMain->setCurrentWidget(w.tsDem);
@@ -540,7 +540,7 @@ void TRecordLoader::SetUpNewPatient() {
     w.tsFlow->sbxComm->hide();
     entry->pnlNComm->show();
 
-    // 2. Required fields: yellow, and "* " before their labels.
+    // Required fields: yellow, and "* " before their labels.
     h->cbxIndic->SetColor(kRequiredColour);
     Prefix(h->lblIndication);
     SetBase(h->cbxINRGoal, kRequiredColour);
@@ -562,28 +562,28 @@ void TRecordLoader::SetUpNewPatient() {
     if (!exit->gbxReturnForINR->title().startsWith(QLatin1String("* ")))
         exit->gbxReturnForINR->setTitle("* " + exit->gbxReturnForINR->title());
 
-    // 3.
+    // Nothing to save or file alone yet.
     up->btnSExit->setEnabled(false);
     w.tsInfo->tsComplications->btnFileC->setEnabled(false);
 
-    // 4.
+    // The instructions in the place of the chart and the statistics.
     w.pnlNewPt->show();
     w.pnlNewPt->raise();
     w.ToggleDemVisible();
 
-    // 5.
+    // No weekly dose recorded.
     entry->ckbTWD->setChecked(false);
 
-    // 6.
+    // Next draw, orientation and start dates: today.
     QDate today;
     if (Dates::ReadShortDate(w.Session.ServerToday, today)) exit->dtpNextApp->setDate(today);
     SetText(up->edtODate, w.Session.ServerToday);
     SetText(up->edtSDate, w.Session.ServerToday);
 
-    // 7.
+    // The suggested schedule.
     ApplyInitialSchedule(QString(), QString(), false);
 
-    // 8.
+    // The phones as the first special instruction.
     const PhoneInfo phones{h->lblHfone->text(), h->lblWfone->text()};
     QStringList special = MemoTextLines(up->memSpInE->toPlainText());
     const QString line = NewPatientPhoneLine(phones);

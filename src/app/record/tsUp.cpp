@@ -120,10 +120,10 @@ void TPreferencesPage::ckbPmsgClick(bool ticked) {
 
 void TPreferencesPage::btnCUpdateClick() {
     const Targets& t = m_targets;
-    // 1.
+    // Morning medication.
     TakesAMMeds = ckbAMmeds->isChecked() ? "1" : "0";
     if (t.lblAM) t.lblAM->setVisible(ckbAMmeds->isChecked());
-    // 2.
+    // Answering-machine permission.
     if (ckbMsg->isChecked()) {
         MessagePermission = "2";
         if (t.lblMSG) t.lblMSG->setText("OK to leave anticoag information on answering machine. ");
@@ -133,7 +133,7 @@ void TPreferencesPage::btnCUpdateClick() {
             t.lblMSG->setText(
                 "Pt has not given permission to leave anticoag messages on answering machine. ");
     }
-    // 3.
+    // Level of complexity; discharged counts as 2.
     if (rbStand->isChecked()) {
         if (t.lblComplex) t.lblComplex->hide();
         Complexity = 0;
@@ -142,12 +142,12 @@ void TPreferencesPage::btnCUpdateClick() {
         Complexity = 1;
     }
     if (ckbDC->isChecked()) Complexity = 2;
-    // 4.
+    // Signed agreement.
     SignedAgreement = ckbSA->isChecked() ? "Y" : "N";
     if (t.lblSign)
         t.lblSign->setText(ckbSA->isChecked() ? "Pt has a signed agreement."
                                               : "NO signed agreement");
-    // 5.
+    // The people allowed to take messages.
     if (ckbPmsg->isChecked()) {
         if (t.sbxPMsg) t.sbxPMsg->show();
         if (t.lblPMsg) t.lblPMsg->show();
