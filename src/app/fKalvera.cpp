@@ -5,6 +5,7 @@
 #include "calllayer.h"
 #include "exceptions.h"
 #include "fileinfo.h"
+#include "flowsheet.h"
 #include "headerpanel.h"
 #include "idle.h"
 #include "messagebox.h"
@@ -358,7 +359,7 @@ void TfrmKalvera::FormActivate() {
     if (!notice.isEmpty()) ShowMessageBox(notice, "Reminder", MB_OK | MB_ICONINFORMATION);
     UpdateNewEntryPanel();
     const QString location = tsInfo->tsOLD->edtLoc->text();
-    if (!location.isEmpty() && location != QLatin1String("KovanMC"))
+    if (IsOutsideLocation(location))
         tsInfo->ShowPage(tsInfo->tsOLD);
     else
         tsInfo->ShowPage(tsInfo->tsNewFSEntry);

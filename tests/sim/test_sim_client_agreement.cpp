@@ -103,7 +103,7 @@ struct Shown {
     PhoneInfo phones;
     Profile profile;
     Flowsheet flow;
-    LastEntryInfo lastEntry;
+    FlowsheetEntry lastEntry;
     std::optional<TempSaveResumption> resumed;
     PercentInGoalTexts percent;
     ShowRateTexts showRate;
@@ -152,7 +152,7 @@ Shown StartUp(ClientAgreement& t, const QString& duz, const QString& dfn) {
         if (!s.lockHolder.isEmpty()) return s; // "Chart Unavailable": the program ends
         t.Call(duz, "QVZT1 LOCK", {Lit(id + "^" + duz)});
         s.flow = ParseFlowsheet(t.Call(duz, "QVZT1 FLOWTT", {Lit(id)}));
-        s.lastEntry = ParseLastEntry(s.flow);
+        if (s.flow.Last()) s.lastEntry = *s.flow.Last();
         if (s.profile.TempSaved()) s.resumed = ResumeTempSave(s.flow);
         outsideQuery = s.flow.OutsideINRQuery;
     }
@@ -254,8 +254,8 @@ TEST_F(ClientAgreement, EveryDemoPatientLoadsAsTheDemoDataSays) {
         EXPECT_EQ(s.percent.PCgoal + "^" + s.percent.Denom, c.percent);
         EXPECT_EQ(s.showRate.RSR + "^" + s.showRate.PctOfVisits, c.showRate);
         if (c.entries > 0) {
-            EXPECT_TRUE(s.lastEntry.Exists);
-            EXPECT_EQ(s.lastEntry.DailyMilligrams.size(), 7);
+            EXPECT_FALSE(s.lastEntry.Id.isEmpty());
+            EXPECT_EQ(s.lastEntry.DailyMg().size(), 7);
             EXPECT_FALSE(s.lastEntry.PillStrength.isEmpty());
             // Oldest first: the newest entry has the highest identifier.
             EXPECT_EQ(s.flow.LatestRowIndex, c.entries - 1);
@@ -288,10 +288,10 @@ TEST_F(ClientAgreement, ProfileDetailsOfTheDemoRecords) {
     // The outside lab of the last months goes to the chart but is older than today's lab INR.
     EXPECT_NE(anderson.flow.OutsideINRQuery, "^");
     EXPECT_FALSE(anderson.outsideReplaced);
-    EXPECT_FALSE(anderson.lastEntry.OutsideLab);
+    EXPECT_FALSE(anderson.lastEntry.OutsideLab());
     int complicated = 0;
-    for (const GridRow& row : anderson.flow.Grid)
-        complicated += row.Comp == " *";
+    for (const FlowsheetEntry& entry : anderson.flow.Entries)
+        complicated += entry.Cells().Comp == " *";
     EXPECT_EQ(complicated, 2);
 
     const Shown clark = CheckedStartUp(*this, "10", "102");
@@ -319,8 +319,8 @@ TEST_F(ClientAgreement, ProfileDetailsOfTheDemoRecords) {
 
     const Shown garcia = CheckedStartUp(*this, "10", "106");
     // The visits carry the record's own indication and goal.
-    for (const QString& row : garcia.flow.FlowRows)
-        EXPECT_EQ(GetPiece(row, '^', 11) + " " + GetPiece(row, '^', 12), "Valve-Mech 2.5-3.5");
+    for (const FlowsheetEntry& entry : garcia.flow.Entries)
+        EXPECT_EQ(entry.Indication + " " + entry.Goal, "Valve-Mech 2.5-3.5");
     EXPECT_EQ(garcia.profile.Reminder, ReminderState::NoticePending);
     EXPECT_EQ(garcia.profile.ReminderNotice,
               "Anticoagulation Reminder message for GARCIA,MARIA: \r\n"
@@ -453,25 +453,27 @@ TEST_F(ClientAgreement, FiledVisitComesBackThroughTheParsers) {
     // The flowsheet: one more row, the newest, with the same pieces 3 to 13 (the author is
     // returned as the user's name).
     ASSERT_EQ(after.flow.EntryCount(), 41);
-    const QString row = after.flow.FlowRows.last();
-    EXPECT_EQ(RowInrDate(row), "12/22/26");
-    EXPECT_EQ(Dates::StrToDate(RowInrDate(row)), kNow.date());
-    for (int piece = 3; piece <= 13; ++piece) {
-        if (piece == 10) continue;
-        EXPECT_EQ(GetPiece(row, '^', piece), record.at(piece - 1)) << "piece " << piece;
-    }
-    EXPECT_EQ(GetPiece(row, '^', 10), "CARTER,DANA");
+    const FlowsheetEntry& row = *after.flow.Last();
+    EXPECT_EQ(row.InrDate, "12/22/26");
+    EXPECT_EQ(row.InrDateValue(), kNow.date());
+    const QStringList pieces = {row.Inr,           row.LabText(),   row.PillStrength,
+                                row.WeeklyMg,      row.DailyMgText, row.PatientNotice,
+                                row.Indication,    row.Goal,        row.VisitKindText};
+    const QStringList filed = {record.at(2), record.at(3),  record.at(4),
+                               record.at(5), record.at(6),  record.at(7),
+                               record.at(10), record.at(11), record.at(12)};
+    EXPECT_EQ(pieces, filed);
+    EXPECT_EQ(row.Author, "CARTER,DANA");
     EXPECT_EQ(after.flow.LatestRowIndex, 40);
-    EXPECT_EQ(after.flow.EntryComments.at(40), comments);
-    EXPECT_EQ(after.flow.EntryComplications.at(40),
-              QStringList({"Date of complication: 12/21/26", "Minor Bleed"}));
-    EXPECT_EQ(after.flow.Grid.at(40).Comp, " *");
+    EXPECT_EQ(row.Comments, comments);
+    EXPECT_EQ(row.Complications, QStringList({"Date of complication: 12/21/26", "Minor Bleed"}));
+    EXPECT_EQ(row.Cells().Comp, " *");
     // The newest entry is an outside lab: its lab fields and the outside INR reach the header.
-    EXPECT_TRUE(after.lastEntry.OutsideLab);
+    EXPECT_TRUE(after.lastEntry.OutsideLab());
     EXPECT_EQ(after.lastEntry.Location, "Valley Lab");
     EXPECT_EQ(after.lastEntry.LabPhone, "(555) 555-0300");
     EXPECT_EQ(after.lastEntry.LabFax, "(555) 555-0301");
-    EXPECT_EQ(after.lastEntry.DailyMilligrams, QStringList(7, "5"));
+    EXPECT_EQ(after.lastEntry.DailyMg(), QStringList(7, "5"));
     EXPECT_TRUE(after.flow.OutsideINRQuery.endsWith("^2.6^12/22/26"))
         << after.flow.OutsideINRQuery.toStdString();
     // The typed HCT is the last HCT now.
@@ -546,8 +548,8 @@ TEST_F(ClientAgreement, NewPatientsFirstVisitMakesTheRecord) {
               QStringList{"Home Phone: (555) 555-0177;  Work Phone:"});
     EXPECT_TRUE(after.lockHolder.isEmpty());
     ASSERT_EQ(after.flow.EntryCount(), 1);
-    EXPECT_EQ(after.flow.Grid.at(0).Inr, "1.1");
-    EXPECT_EQ(after.flow.EntryComments.at(0).last(), "Next draw: " + nextDraw + " -DC");
+    EXPECT_EQ(after.flow.Entries.at(0).Inr, "1.1");
+    EXPECT_EQ(after.flow.Entries.at(0).Comments.last(), "Next draw: " + nextDraw + " -DC");
     EXPECT_EQ(after.percent.PCgoal + " " + after.percent.Denom, "0% of 1 INR values:");
     EXPECT_EQ(after.showRate.RSR, "100%");
 }
@@ -575,7 +577,7 @@ TEST_F(ClientAgreement, TemporarySaveIsResumedAndThenReplaced) {
     EXPECT_FALSE(completed.profile.TempSaved());
     EXPECT_FALSE(completed.resumed.has_value());
     EXPECT_EQ(completed.flow.EntryCount(), 9);
-    EXPECT_EQ(completed.flow.EntryComments.at(8).last(), "Next draw: 1/5/2027 -EB");
+    EXPECT_EQ(completed.flow.Entries.at(8).Comments.last(), "Next draw: 1/5/2027 -EB");
 }
 
 } // namespace

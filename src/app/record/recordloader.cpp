@@ -476,20 +476,20 @@ void TRecordLoader::ApplyFlowsheet(const QStringList& lines) {
     const Flowsheet& flow = Flow();
 
     // The newest entry: lab location and dosing.
-    const LastEntryInfo last = ParseLastEntry(flow);
+    const FlowsheetEntry* last = flow.Last();
     TOutsideLabPage* old = m_window.tsInfo->tsOLD;
-    if (last.Exists && !last.Location.isEmpty()) {
-        if (!last.LabPhone.isEmpty()) old->edtLPhone->setText(last.LabPhone);
-        if (!last.LabFax.isEmpty()) old->edtLFax->setText(last.LabFax);
+    if (last) {
+        if (!last->LabPhone.isEmpty()) old->edtLPhone->setText(last->LabPhone);
+        if (!last->LabFax.isEmpty()) old->edtLFax->setText(last->LabFax);
     }
-    if (last.OutsideLab) {
-        old->edtLoc->setText(last.Location);
+    if (last && last->OutsideLab()) {
+        old->edtLoc->setText(last->Location);
         m_window.tsInfo->ShowPage(old);
     } else {
         old->edtLoc->clear();
     }
-    ApplyInitialSchedule(last.Exists ? last.DosingPiece : QString(),
-                         last.Exists ? last.PillStrength : QString(), last.Exists);
+    ApplyInitialSchedule(last ? last->DailyMgText : QString(),
+                         last ? last->PillStrength : QString(), last != nullptr);
 
     if (!m_profile.TempSaved()) return;
     // A temporarily saved entry is resumed.

@@ -103,8 +103,8 @@ void TFlowsheetPage::Load(const Flowsheet& flow) {
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
     stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
-    for (int i = 0; i < flow.Grid.size(); ++i) {
-        const GridRow& g = flow.Grid[i];
+    for (int i = 0; i < flow.Entries.size(); ++i) {
+        const GridRow g = flow.Entries[i].Cells();
         const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
         for (int c = 0; c < 5; ++c)
             stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));

@@ -27,15 +27,16 @@ TEST_F(FlowsheetTest, CountsSplitCommentsAndComplications) {
         {Row("2,1", "12/01/26", "7", "2.5"), "Comment one", "Comment two", "Bleeding"});
     ASSERT_EQ(f.EntryCount(), 1);
     EXPECT_EQ(f.GridRowCount, 4);
-    EXPECT_EQ(f.EntryComments.size(), 4);
-    EXPECT_EQ(f.EntryComments[0], QStringList({"Comment one", "Comment two"}));
-    EXPECT_EQ(f.EntryComplications[0], QStringList({"Bleeding"}));
-    EXPECT_EQ(f.EntryAuthors[0], "AUTHOR7");
-    EXPECT_EQ(f.Grid[0].Date, "12/01/26");
-    EXPECT_EQ(f.Grid[0].Inr, "2.5");
-    EXPECT_EQ(f.Grid[0].Notice, "Notice 7");
-    EXPECT_EQ(f.Grid[0].Twd, "35");
-    EXPECT_EQ(f.Grid[0].Comp, " *");
+    EXPECT_TRUE(f.CommentsOf(3).isEmpty()); // grid rows past the entries have no lines
+    EXPECT_EQ(f.Entries[0].Comments, QStringList({"Comment one", "Comment two"}));
+    EXPECT_EQ(f.Entries[0].Complications, QStringList({"Bleeding"}));
+    EXPECT_EQ(f.Entries[0].Author, "AUTHOR7");
+    const GridRow g = f.Entries[0].Cells();
+    EXPECT_EQ(g.Date, "12/01/26");
+    EXPECT_EQ(g.Inr, "2.5");
+    EXPECT_EQ(g.Notice, "Notice 7");
+    EXPECT_EQ(g.Twd, "35");
+    EXPECT_EQ(g.Comp, " *");
 }
 
 TEST_F(FlowsheetTest, RowsOfEveryCountKind) {
@@ -48,14 +49,14 @@ TEST_F(FlowsheetTest, RowsOfEveryCountKind) {
         "Visit without INR",
     });
     ASSERT_EQ(f.EntryCount(), 4);
-    EXPECT_EQ(f.EntryComments[0], QStringList({"none"}));
-    EXPECT_TRUE(f.EntryComplications[0].isEmpty());
-    EXPECT_EQ(f.EntryComments[1], QStringList({"Only comment"}));
-    EXPECT_TRUE(f.EntryComplications[1].isEmpty());
-    EXPECT_TRUE(f.EntryComments[2].isEmpty());
-    EXPECT_EQ(f.EntryAuthors[2], "");
-    EXPECT_EQ(f.EntryComments[3], QStringList({"Visit without INR"}));
-    EXPECT_EQ(f.Grid[3].Comp, "");
+    EXPECT_EQ(f.Entries[0].Comments, QStringList({"none"}));
+    EXPECT_TRUE(f.Entries[0].Complications.isEmpty());
+    EXPECT_EQ(f.Entries[1].Comments, QStringList({"Only comment"}));
+    EXPECT_TRUE(f.Entries[1].Complications.isEmpty());
+    EXPECT_TRUE(f.Entries[2].Comments.isEmpty());
+    EXPECT_EQ(f.Entries[2].Author, "");
+    EXPECT_EQ(f.Entries[3].Comments, QStringList({"Visit without INR"}));
+    EXPECT_EQ(f.Entries[3].Cells().Comp, "");
     EXPECT_EQ(f.LatestEntryId, "9");
     EXPECT_EQ(f.LatestRowIndex, 1);
     EXPECT_EQ(f.GridRowCount, 6);
@@ -70,12 +71,12 @@ TEST_F(FlowsheetTest, CommentCountThatIsNotAnIntegerIsAConversionError) {
 TEST_F(FlowsheetTest, CountsBeyondTheLinesOrBelowZeroDoNotRunAway) {
     const Flowsheet over = ParseFlowsheet({Row("5,3", "12/01/26", "1", "2.0"), "c1"});
     EXPECT_EQ(over.EntryCount(), 1);
-    EXPECT_EQ(over.EntryComments[0], QStringList({"c1"}));
+    EXPECT_EQ(over.Entries[0].Comments, QStringList({"c1"}));
 
     const Flowsheet under =
         ParseFlowsheet({Row("-3,0", "12/01/26", "1", "2.0"), Row("0,0", "12/02/26", "2", "2.1")});
     EXPECT_EQ(under.EntryCount(), 2);
-    EXPECT_TRUE(under.EntryComments[0].isEmpty());
+    EXPECT_TRUE(under.Entries[0].Comments.isEmpty());
 }
 
 TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
@@ -88,12 +89,16 @@ TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
         {Row("0,0", "06/20/26", "1", "2.5", "City Lab"), false}, // 6 whole months
         {Row("0,0", "12/01/26", "1", "2.5", "KovanMC"), false},
         {Row("0,0", "12/01/26", "1", "2.5", "PKovanMC"), false},
+        // A home lab that carries its phone and fax is still a home lab.
+        {Row("0,0", "12/01/26", "1", "2.5", "KovanMC|555-0100|555-0101"), false},
+        {Row("0,0", "12/01/26", "1", "2.5", "PKovanMC|555-0100|"), false},
         {Row("0,0", "12/01/26", "1", "", "City Lab"), false},    // no INR
         {Row("0,0", "12/01/27", "1", "2.5", "City Lab"), false}, // six months either way
     };
     for (const auto& c : cases) {
         const Flowsheet f = ParseFlowsheet({c.row});
-        const QString want = c.included ? "^^2.5^" + RowInrDate(c.row) : QString("^");
+        const QString want =
+            c.included ? "^^2.5^" + FlowsheetEntry::FromRow(c.row).InrDate : QString("^");
         EXPECT_EQ(f.OutsideINRQuery, want) << c.row.toStdString();
     }
     const Flowsheet two = ParseFlowsheet({Row("0,0", "11/01/26", "1", "1.9", "City Lab"),
@@ -112,15 +117,16 @@ TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
 TEST_F(FlowsheetTest, LastEntryGivesLabAndDosing) {
     const Flowsheet f = ParseFlowsheet({Row("0,0", "11/01/26", "1", "2.0"),
                                         Row("0,0", "12/01/26", "2", "2.4", "City Lab||555-9")});
-    const LastEntryInfo e = ParseLastEntry(f);
-    EXPECT_TRUE(e.OutsideLab);
+    ASSERT_NE(f.Last(), nullptr);
+    const FlowsheetEntry& e = *f.Last();
+    EXPECT_TRUE(e.OutsideLab());
     EXPECT_EQ(e.Location, "City Lab");
     EXPECT_EQ(e.LabPhone, "");
     EXPECT_EQ(e.LabFax, "555-9");
     EXPECT_EQ(e.PillStrength, "5");
-    EXPECT_EQ(e.DailyMilligrams.size(), 7);
-    EXPECT_FALSE(ParseLastEntry(ParseFlowsheet({Row("0,0", "12/01/26", "1", "2")})).OutsideLab);
-    EXPECT_FALSE(ParseLastEntry(ParseFlowsheet({})).Exists);
+    EXPECT_EQ(e.DailyMg().size(), 7);
+    EXPECT_FALSE(ParseFlowsheet({Row("0,0", "12/01/26", "1", "2")}).Last()->OutsideLab());
+    EXPECT_EQ(ParseFlowsheet({}).Last(), nullptr);
 }
 
 TEST_F(FlowsheetTest, TempSaveResumption) {
@@ -138,6 +144,15 @@ TEST_F(FlowsheetTest, TempSaveResumption) {
     EXPECT_EQ(r.OutsideInr, "3.1");
     EXPECT_EQ(r.OutsideInrDate, "12/01/26");
     EXPECT_EQ(r.PatientNotice, "Notice 9");
+
+    // A row of either home lab is no outside lab to resume.
+    for (const QString& lab : {"KovanMC|555-0100|555-0101", "PKovanMC"}) {
+        const TempSaveResumption h = ResumeTempSave(
+            ParseFlowsheet({Row("1,0", "12/01/26", "9", "3.1", lab, "0"), "IN PROGRESS stamp"}));
+        EXPECT_FALSE(h.OutsideLab) << lab.toStdString();
+        EXPECT_TRUE(h.Location.isEmpty());
+        EXPECT_FALSE(h.HasOutsideInr);
+    }
 
     const Flowsheet home = ParseFlowsheet({Row("0,0", "12/01/26", "3", "2.0", "KovanMC", "x")});
     EXPECT_THROW(ResumeTempSave(home), EConvertError);
@@ -166,3 +181,119 @@ TEST_F(FlowsheetTest, CellSelection) {
     EXPECT_EQ(FirstVisibleGridRow(9), 1);
     EXPECT_EQ(FirstVisibleGridRow(10), 3);
 }
+
+namespace {
+
+// Each shape of row that visit filing and editing write, parsed into its entry.
+struct EntryShape {
+    const char* name;
+    QStringList lines; // the row line, its comments, its complications
+    QString location, phone, fax;
+    bool homeLab, outsideLab;
+    QString inr, weeklyMg, labText;
+    QStringList comments, complications;
+    QString statusLine;
+    EntryState state;
+    std::optional<int> visitKind;
+};
+
+const QString kDaily = "5|5|5|5|5|5|2.5";
+
+QString Line(const QString& counts, const QString& lab, const QString& inr,
+             const QString& twd = "32.5", const QString& kind = "0") {
+    return counts + "|12/01/26^31^" + inr + "^" + lab + "^5^" + twd + "^" + kDaily +
+           "^phone^^DC^DVT^2.0-3.0^" + kind;
+}
+
+class FlowsheetEntryTest : public ::testing::TestWithParam<EntryShape> {};
+
+TEST_P(FlowsheetEntryTest, RowParsedOnceIntoItsPieces) {
+    const EntryShape& c = GetParam();
+    const Flowsheet f = ParseFlowsheet(c.lines);
+    ASSERT_EQ(f.EntryCount(), 1);
+    const FlowsheetEntry& e = f.Entries[0];
+    EXPECT_EQ(e.InrDate, "12/01/26");
+    EXPECT_EQ(e.Id, "31");
+    EXPECT_EQ(e.Inr, c.inr);
+    EXPECT_EQ(e.Location, c.location);
+    EXPECT_EQ(e.LabPhone, c.phone);
+    EXPECT_EQ(e.LabFax, c.fax);
+    EXPECT_EQ(e.HomeLab(), c.homeLab);
+    EXPECT_EQ(e.OutsideLab(), c.outsideLab);
+    EXPECT_EQ(e.LabText(), c.labText);
+    EXPECT_EQ(e.PillStrength, "5");
+    EXPECT_EQ(e.WeeklyMg, c.weeklyMg);
+    EXPECT_EQ(e.DailyMgText, kDaily);
+    EXPECT_EQ(e.DailyMg(), (QStringList{"5", "5", "5", "5", "5", "5", "2.5"}));
+    EXPECT_EQ(e.PatientNotice, "phone");
+    EXPECT_EQ(e.Author, "DC");
+    EXPECT_EQ(e.Indication, "DVT");
+    EXPECT_EQ(e.Goal, "2.0-3.0");
+    EXPECT_EQ(e.VisitKind(), c.visitKind);
+    EXPECT_EQ(e.Comments, c.comments);
+    EXPECT_EQ(e.Complications, c.complications);
+    EXPECT_EQ(e.StatusLine(), c.statusLine);
+    EXPECT_EQ(int(e.State()), int(c.state));
+}
+
+const QString kNext = "Next draw: 12/15/26@10:30 AM -DC";
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, FlowsheetEntryTest,
+    ::testing::Values(
+        EntryShape{"laboratory",
+                   {Line("2,0", "KovanMC", "2.4"), "INR 2.4, stable.", kNext},
+                   "KovanMC", "", "", true, false, "2.4", "32.5", "KovanMC",
+                   {"INR 2.4, stable.", kNext}, {}, kNext, EntryState::NextDraw, 0},
+        EntryShape{"outside lab with phone and fax",
+                   {Line("1,0", "Valley Lab|(555) 555-0300|(555) 555-0301", "1.9"), kNext},
+                   "Valley Lab", "(555) 555-0300", "(555) 555-0301", false, true, "1.9", "32.5",
+                   "Valley Lab|(555) 555-0300|(555) 555-0301", {kNext}, {}, kNext,
+                   EntryState::NextDraw, 0},
+        EntryShape{"home lab with its phone",
+                   {Line("0,0", "PKovanMC|555-0100|", "2.2")}, "PKovanMC", "555-0100", "", true,
+                   false, "2.2", "32.5", "PKovanMC|555-0100|", {"none"}, {}, "",
+                   EntryState::Open, 0},
+        EntryShape{"temporarily saved",
+                   {Line("2,0", "KovanMC", "2.9", "35", "2"), "Restarted after the antibiotic.",
+                    "ENTRY IN PROGRESS - eb"},
+                   "KovanMC", "", "", true, false, "2.9", "35", "KovanMC",
+                   {"Restarted after the antibiotic.", "ENTRY IN PROGRESS - eb"}, {}, "",
+                   EntryState::InProgress, 2},
+        EntryShape{"missed appointment",
+                   {Line("1,0", "KovanMC", "", "32.5", "3"), "Missed Appt; return: 12/08/26 -DC"},
+                   "KovanMC", "", "", true, false, "", "32.5", "KovanMC",
+                   {"Missed Appt; return: 12/08/26 -DC"}, {}, "Missed Appt; return: 12/08/26 -DC",
+                   EntryState::Missed, 3},
+        EntryShape{"no comments, weekly dose not recorded, no visit kind",
+                   {Line("0,0", "KovanMC", "2.0", "---", "")}, "KovanMC", "", "", true, false,
+                   "2.0", "---", "KovanMC", {"none"}, {}, "", EntryState::Open, std::nullopt},
+        EntryShape{"complications and a callback",
+                   {Line("3,2", "KovanMC", "3.6"), "Nosebleed last week.", "Next draw: 12/15/26",
+                    "Callback: 12/16/26 -DC", "Date of complication: 11/28/26", "Minor Bleed"},
+                   "KovanMC", "", "", true, false, "3.6", "32.5", "KovanMC",
+                   {"Nosebleed last week.", "Next draw: 12/15/26", "Callback: 12/16/26 -DC"},
+                   {"Date of complication: 11/28/26", "Minor Bleed"}, "", EntryState::NextDraw, 0},
+        EntryShape{"edited after filing",
+                   {Line("2,0", "KovanMC", "2.4"), kNext, "Edited by: DC - 12/02/26 9:00:00 AM"},
+                   "KovanMC", "", "", true, false, "2.4", "32.5", "KovanMC",
+                   {kNext, "Edited by: DC - 12/02/26 9:00:00 AM"}, {}, kNext,
+                   EntryState::NextDraw, 0},
+        EntryShape{"discharged",
+                   {Line("1,0", "", "", "32.5", ""), "Patient d/c'd from clinic - DC"}, "", "", "",
+                   false, false, "", "32.5", "", {"Patient d/c'd from clinic - DC"}, {}, "",
+                   EntryState::Discharged, std::nullopt}),
+    [](const ::testing::TestParamInfo<EntryShape>& info) {
+        QString name = QString::fromLatin1(info.param.name);
+        for (QChar& ch : name)
+            if (!ch.isLetterOrNumber()) ch = '_';
+        return name.toStdString();
+    });
+
+TEST(FlowsheetEntryTest, VisitKindThatIsNotANumberIsAConversionError) {
+    const FlowsheetEntry e = FlowsheetEntry::FromRow(Line("0,0", "KovanMC", "2.0", "35", "x"));
+    EXPECT_THROW(e.VisitKind(), EConvertError);
+    EXPECT_THROW(FlowsheetEntry::FromRow("0,0|^1^2.0").InrDateValue(), EConvertError);
+}
+
+} // namespace

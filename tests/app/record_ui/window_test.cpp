@@ -579,3 +579,39 @@ TEST_F(RecordWindowTest, NewestEntryFromAnOutsideLabOpensItsPage) {
 }
 
 } // namespace
+
+namespace {
+
+// The newest entry's lab phone and fax reach the outside-lab page also when its location part
+// is empty; the page stays on the new entry.
+TEST_F(RecordWindowTest, NewestEntryKeepsItsLabPhoneAndFaxWithoutALocation) {
+    EditDatabase("UPDATE entries SET location = '|(555) 555-0300|(555) 555-0301' "
+                 "WHERE id = (SELECT max(id) FROM entries WHERE dfn = '106')");
+    Start({"D=106"});
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TOutsideLabPage* old = window->tsInfo->tsOLD;
+    EXPECT_TRUE(old->edtLoc->text().isEmpty());
+    EXPECT_EQ(old->edtLPhone->text(), "(555) 555-0300");
+    EXPECT_EQ(old->edtLFax->text(), "(555) 555-0301");
+    window->FormActivate();
+    EXPECT_EQ(window->tsInfo->pcInfo->currentWidget(), window->tsInfo->tsNewFSEntry);
+}
+
+// A temporarily saved entry drawn at the other home lab is resumed as a home-lab entry.
+TEST_F(RecordWindowTest, EntryInProgressFromTheOtherHomeLabIsNoOutsideLab) {
+    EditDatabase("UPDATE entries SET location = 'PKovanMC|555-0100|555-0101' "
+                 "WHERE id = (SELECT max(id) FROM entries WHERE dfn = '102')");
+    signon.AccessCode = "NURSE1";
+    signon.VerifyCode = "HEPARIN1";
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    ASSERT_EQ(window->Session.PatientDFN, "102");
+    TOutsideLabPage* old = window->tsInfo->tsOLD;
+    EXPECT_TRUE(old->edtLoc->text().isEmpty());
+    EXPECT_TRUE(old->edtNewInr->text().isEmpty());
+    EXPECT_EQ(old->edtLPhone->text(), "555-0100");
+    window->FormActivate();
+    EXPECT_EQ(window->tsInfo->pcInfo->currentWidget(), window->tsInfo->tsNewFSEntry);
+}
+
+} // namespace

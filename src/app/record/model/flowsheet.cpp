@@ -14,10 +14,6 @@ QString Piece(const QString& line, int n) {
     return GetPiece(line, '^', n);
 }
 
-QString NonEmptyPart(const QString& text, int n) {
-    return GetPiece(text, '|', n);
-}
-
 // Whole months of 30.4375 days between a date (at midnight) and a moment, either way.
 int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
     const double days =
@@ -27,72 +23,151 @@ int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
 
 } // namespace
 
-QString RowInrDate(const QString& row) {
-    const QString first = Piece(row, 1);
-    const qsizetype bar = first.indexOf('|');
-    return bar < 0 ? QString() : first.mid(bar + 1);
-}
-
-QString RowLocation(const QString& row) {
-    return GetPiece(Piece(row, 4), '|', 1);
-}
-
 bool IsHomeLab(const QString& location) {
     return location == QLatin1String("KovanMC") || location == QLatin1String("PKovanMC");
+}
+
+bool IsOutsideLocation(const QString& location) {
+    return !location.isEmpty() && !IsHomeLab(location);
+}
+
+FlowsheetEntry FlowsheetEntry::FromRow(const QString& row) {
+    FlowsheetEntry e;
+    const QString first = Piece(row, 1);
+    const qsizetype bar = first.indexOf('|');
+    e.Counts = bar < 0 ? first : first.left(bar);
+    e.InrDate = bar < 0 ? QString() : first.mid(bar + 1);
+    e.Id = Piece(row, 2);
+    e.Inr = Piece(row, 3);
+    const QString lab = Piece(row, 4);
+    e.Location = GetPiece(lab, '|', 1);
+    e.LabPhone = GetPiece(lab, '|', 2);
+    e.LabFax = GetPiece(lab, '|', 3);
+    e.PillStrength = Piece(row, 5);
+    e.WeeklyMg = Piece(row, 6);
+    e.DailyMgText = Piece(row, 7);
+    e.PatientNotice = Piece(row, 8);
+    e.Indication = Piece(row, 11);
+    e.Goal = Piece(row, 12);
+    e.VisitKindText = Piece(row, 13);
+    return e;
+}
+
+QString FlowsheetEntry::LabText() const {
+    if (LabPhone.isEmpty() && LabFax.isEmpty()) return Location;
+    return Location + "|" + LabPhone + "|" + LabFax;
+}
+
+QStringList FlowsheetEntry::DailyMg() const {
+    QStringList days;
+    if (DailyMgText.isEmpty()) return days;
+    for (int d = 1; d <= 7; ++d)
+        days << GetPiece(DailyMgText, '|', d);
+    return days;
+}
+
+std::optional<int> FlowsheetEntry::VisitKind() const {
+    if (VisitKindText.isEmpty()) return std::nullopt;
+    return StrToInt(VisitKindText);
+}
+
+QDate FlowsheetEntry::InrDateValue() const {
+    return ReadResultDate(InrDate);
+}
+
+namespace {
+
+QString FirstWord(const QString& line) {
+    return line.section(' ', 0, 0);
+}
+
+bool IsStatusWord(const QString& word) {
+    return word == QLatin1String("Next") || word == QLatin1String("Missed");
+}
+
+} // namespace
+
+QString FlowsheetEntry::StatusLine() const {
+    if (Comments.isEmpty()) return {};
+    const QString& last = Comments.last();
+    if (IsStatusWord(FirstWord(last))) return last;
+    if (FirstWord(last) == QLatin1String("Edited") && Comments.size() > 1) {
+        const QString& before = Comments[Comments.size() - 2];
+        if (before.startsWith(QLatin1String("Next")) || before.startsWith(QLatin1String("Missed")))
+            return before;
+    }
+    return {};
+}
+
+EntryState FlowsheetEntry::State() const {
+    if (Comments.isEmpty()) return EntryState::Open;
+    const QString& last = Comments.last();
+    if (last.startsWith(QLatin1String("ENTRY IN PROGRESS"), Qt::CaseInsensitive))
+        return EntryState::InProgress;
+    if (last.startsWith(QLatin1String("Patient d/c'd from clinic")))
+        return EntryState::Discharged;
+    // A callback line follows the next draw it belongs to.
+    QString status = StatusLine();
+    if (status.isEmpty() && last.startsWith(QLatin1String("Callback: ")) && Comments.size() > 1)
+        status = Comments[Comments.size() - 2];
+    const QString word = FirstWord(status);
+    if (word == QLatin1String("Next")) return EntryState::NextDraw;
+    if (word == QLatin1String("Missed")) return EntryState::Missed;
+    return EntryState::Open;
+}
+
+GridRow FlowsheetEntry::Cells() const {
+    return {InrDate, Inr, PatientNotice, WeeklyMg,
+            Complications.isEmpty() ? QString() : QStringLiteral(" *")};
+}
+
+QStringList Flowsheet::CommentsOf(int index) const {
+    return index >= 0 && index < Entries.size() ? Entries[index].Comments : QStringList();
+}
+
+QStringList Flowsheet::ComplicationsOf(int index) const {
+    return index >= 0 && index < Entries.size() ? Entries[index].Complications : QStringList();
 }
 
 Flowsheet ParseFlowsheet(const QStringList& lines) {
     Flowsheet f;
     const int n = int(lines.size());
-    f.EntryComments.resize(n);
-    f.EntryComplications.resize(n);
-    f.EntryAuthors.resize(n);
     int latest = 0;
     const QDateTime now = Dates::Now();
 
     int p = 0, i = 0;
     while (p < n) {
         const QString& row = lines[p];
-        f.FlowRows << row;
+        FlowsheetEntry e = FlowsheetEntry::FromRow(row);
 
-        const QString id = Piece(row, 2);
-        if (!id.isEmpty()) {
-            const int value = StrToIntDef(id, -1);
+        if (!e.Id.isEmpty()) {
+            const int value = StrToIntDef(e.Id, -1);
             if (value > latest) {
                 latest = value;
-                f.LatestEntryId = id;
+                f.LatestEntryId = e.Id;
                 f.LatestRowIndex = i;
             }
         }
 
-        const QString inr = Piece(row, 3);
-        if (!inr.isEmpty() && !IsHomeLab(Piece(row, 4))) {
-            const QString date = RowInrDate(row);
-            if (WholeMonthsFrom(ReadResultDate(date), now) < 6)
-                f.OutsideINRQuery += "^" + inr + "^" + date;
-        }
+        // Recent results of other laboratories are asked for as outside INRs.
+        if (!e.Inr.isEmpty() && !e.HomeLab() &&
+            WholeMonthsFrom(e.InrDateValue(), now) < 6)
+            f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
 
         int k = 0;
-        const QString counts = GetPiece(Piece(row, 1), '|', 1);
-        if (!counts.isEmpty()) {
-            const int c = StrToInt(GetPiece(counts, ',', 1));
-            QStringList comments;
+        if (!e.Counts.isEmpty()) {
+            const int c = StrToInt(GetPiece(e.Counts, ',', 1));
             if (c > 0) {
-                comments = lines.mid(p + 1, c);
+                e.Comments = lines.mid(p + 1, c);
                 p += std::min(c, n - 1 - p);
             } else if (c == 0) {
-                comments << QStringLiteral("none");
+                e.Comments << QStringLiteral("none");
             }
-            k = StrToIntDef(GetPiece(counts, ',', 2), -1);
-            QStringList complications;
-            if (k > 0) complications = lines.mid(p + 1, k);
-            f.EntryComments[i] = comments;
-            f.EntryComplications[i] = complications;
-            f.EntryAuthors[i] = Piece(row, 10);
+            k = StrToIntDef(GetPiece(e.Counts, ',', 2), -1);
+            if (k > 0) e.Complications = lines.mid(p + 1, k);
+            e.Author = Piece(row, 10);
         }
-
-        f.Grid.append({RowInrDate(row), inr, Piece(row, 8), Piece(row, 6),
-                       f.EntryComplications[i].isEmpty() ? QString() : QStringLiteral(" *")});
+        f.Entries.append(e);
 
         p += k >= 1 ? std::min(k, n - p) + 1 : 1;
         ++i;
@@ -101,53 +176,30 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
     return f;
 }
 
-LastEntryInfo ParseLastEntry(const Flowsheet& flow) {
-    LastEntryInfo e;
-    if (flow.FlowRows.isEmpty()) return e;
-    const QString& row = flow.FlowRows.last();
-    e.Exists = true;
-    const QString lab = Piece(row, 4);
-    if (!lab.isEmpty()) {
-        e.Location = NonEmptyPart(lab, 1);
-        e.LabPhone = NonEmptyPart(lab, 2);
-        e.LabFax = NonEmptyPart(lab, 3);
-        e.OutsideLab = !e.Location.isEmpty() && !IsHomeLab(e.Location);
-    }
-    e.PillStrength = Piece(row, 5);
-    e.DosingPiece = Piece(row, 7);
-    for (int d = 1; d <= 7; ++d)
-        e.DailyMilligrams << GetPiece(e.DosingPiece, '|', d);
-    e.VisitKindText = Piece(row, 13);
-    return e;
-}
-
 TempSaveResumption ResumeTempSave(const Flowsheet& flow) {
     TempSaveResumption r;
-    if (flow.FlowRows.isEmpty()) return r;
-    const QString& last = flow.FlowRows.last();
-    const QString& latest = flow.FlowRows.value(flow.LatestRowIndex);
+    const FlowsheetEntry* last = flow.Last();
+    if (!last) return r;
+    const FlowsheetEntry& latest = flow.Entries.value(flow.LatestRowIndex);
 
-    const QString kind = Piece(last, 13);
-    if (!kind.isEmpty()) r.VisitKind = StrToInt(kind);
+    r.VisitKind = last->VisitKind();
 
-    r.Comments = flow.EntryComments.value(flow.LatestRowIndex);
+    r.Comments = latest.Comments;
     if (!r.Comments.isEmpty())
         r.Comments.last().clear(); // the in-progress stamp of the temporary save
 
-    const QString lab = Piece(last, 4);
-    const QString location = GetPiece(lab, '|', 1);
-    if (!location.isEmpty() && location != QLatin1String("KovanMC")) {
+    if (last->OutsideLab()) {
         r.OutsideLab = true;
-        r.Location = location;
-        r.LabPhone = GetPiece(lab, '|', 2);
-        r.LabFax = GetPiece(lab, '|', 3);
-        if (!Piece(last, 3).isEmpty()) {
+        r.Location = last->Location;
+        r.LabPhone = last->LabPhone;
+        r.LabFax = last->LabFax;
+        if (!last->Inr.isEmpty()) {
             r.HasOutsideInr = true;
-            r.OutsideInr = Piece(latest, 3);
-            r.OutsideInrDate = RowInrDate(latest);
+            r.OutsideInr = latest.Inr;
+            r.OutsideInrDate = latest.InrDate;
         }
     }
-    r.PatientNotice = Piece(latest, 8);
+    r.PatientNotice = latest.PatientNotice;
     return r;
 }
 
@@ -159,12 +211,12 @@ CellSelection SelectCell(const Flowsheet& flow, int column, int row) {
     CellSelection s;
     const int entry = row - 1;
     const bool exists = entry >= 0 && entry < flow.EntryCount();
-    if (column == 4 && exists && flow.Grid[entry].Comp == QLatin1String(" *")) {
+    if (column == 4 && exists && !flow.Entries[entry].Complications.isEmpty()) {
         s.Caption = QStringLiteral("Complications Noted:");
-        s.Lines = flow.EntryComplications.value(entry);
+        s.Lines = flow.ComplicationsOf(entry);
     } else {
         s.Caption = QStringLiteral("Comments:");
-        s.Lines = flow.EntryComments.value(entry);
+        s.Lines = flow.CommentsOf(entry);
     }
     s.NoEntry = !exists;
     return s;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -8,31 +9,85 @@
 
 // One grid row of the flowsheet (grid row i + 1 for entry i).
 struct GridRow {
-    QString Date;   // the INR date: the text after the first "|" of piece 1
-    QString Inr;    // piece 3
-    QString Notice; // piece 8
-    QString Twd;    // piece 6
+    QString Date;   // the INR date
+    QString Inr;
+    QString Notice; // the patient notice
+    QString Twd;    // the total weekly dose
     QString Comp;   // " *" when the entry has complications
 };
 
-using TCommArr = QVector<QStringList>;
-using TCompArr = QVector<QStringList>;
-using TDUZArr = QStringList;
+// The home medical centre's own laboratories: "KovanMC" and "PKovanMC".
+bool IsHomeLab(const QString& location);
+// A lab location that names an outside laboratory: not empty and not a home lab.
+bool IsOutsideLocation(const QString& location);
+
+// What the closing status line of an entry's comments says.
+enum class EntryState {
+    Open,       // no status line (or one this program does not write)
+    NextDraw,   // "Next draw: ..."
+    Missed,     // "Missed Appt; return: ..."
+    Discharged, // "Patient d/c'd from clinic - ..."
+    InProgress, // "ENTRY IN PROGRESS - ...": saved temporarily, to be completed
+};
+
+// One flowsheet entry of "QVZT1 FLOWTT": every piece of its row line by name, and the comment
+// and complication lines that follow the row.
+struct FlowsheetEntry {
+    QString Counts;        // "c,k" before the first "|" of piece 1; empty: the row has none
+    QString InrDate;       // after the first "|" of piece 1, a short date text
+    QString Id;            // piece 2, the entry identifier
+    QString Inr;           // piece 3, as reported (may carry ">" or "<"); empty without an INR
+    QString Location;      // piece 4, first "|" part: the lab location
+    QString LabPhone;      // piece 4, second part
+    QString LabFax;        // piece 4, third part
+    QString PillStrength;  // piece 5, milligrams
+    QString WeeklyMg;      // piece 6, the total weekly dose text ("---" when not recorded)
+    QString DailyMgText;   // piece 7 as received: milligrams Sunday to Saturday, "|" between
+    QString PatientNotice; // piece 8
+    QString Author;        // piece 10, who entered it (kept only for a row with counts)
+    QString Indication;    // piece 11
+    QString Goal;          // piece 12
+    QString VisitKindText; // piece 13
+    QStringList Comments;  // "none" for a comment count of 0
+    QStringList Complications;
+
+    // The row's pieces; comments, complications and the author are left to the flowsheet's
+    // cursor.
+    static FlowsheetEntry FromRow(const QString& row);
+
+    bool HomeLab() const { return IsHomeLab(Location); }
+    bool OutsideLab() const { return IsOutsideLocation(Location); }
+    // Piece 4 as filed: location, phone and fax joined by "|" (the location alone without them).
+    QString LabText() const;
+    // Piece 7's seven parts, Sunday first (empty parts included); none when piece 7 is empty.
+    QStringList DailyMg() const;
+    // Piece 13 as a number; none when empty. Throws EConvertError when it is not an integer.
+    std::optional<int> VisitKind() const;
+    // The INR date read as a date; throws EConvertError when it is not one.
+    QDate InrDateValue() const;
+    // The closing status line: the last comment line when it begins with "Next" or "Missed",
+    // or the line before a last line beginning with "Edited"; empty when there is none.
+    QString StatusLine() const;
+    EntryState State() const;
+    // The grid row's cells.
+    GridRow Cells() const;
+};
 
 // "QVZT1 FLOWTT", oldest entry first: each row line, its comment lines, its complication lines.
 struct Flowsheet {
-    int GridRowCount = 1;   // grid rows with the header: the number of result lines, and at
-                            // least one more than the entries so that the newest shows
-    QStringList FlowRows;   // the row lines, oldest first
-    QVector<GridRow> Grid;  // one per row
-    TCommArr EntryComments; // one element per result line; rows past the last stay empty
-    TCompArr EntryComplications;
-    TDUZArr EntryAuthors;
+    int GridRowCount = 1; // grid rows with the header: the number of result lines, and at least
+                          // one more than the entries so that the newest shows
+    QVector<FlowsheetEntry> Entries; // oldest first
     QString LatestEntryId = QStringLiteral("0");
     int LatestRowIndex = 0; // 0 also when no row has a positive identifier
     QString OutsideINRQuery = QStringLiteral("^");
 
-    int EntryCount() const { return int(FlowRows.size()); }
+    int EntryCount() const { return int(Entries.size()); }
+    // The newest entry (the last row); nullptr when there is none.
+    const FlowsheetEntry* Last() const { return Entries.isEmpty() ? nullptr : &Entries.last(); }
+    // Entry `index`'s lines; none for an index past the entries.
+    QStringList CommentsOf(int index) const;
+    QStringList ComplicationsOf(int index) const;
 };
 
 // Parses the flowsheet with its cursor. A comment count that is not an integer, or the INR date
@@ -40,31 +95,11 @@ struct Flowsheet {
 // back, or past the end, are held to the lines that exist.
 Flowsheet ParseFlowsheet(const QStringList& lines);
 
-// Row pieces.
-QString RowInrDate(const QString& row);  // text after the first "|" of piece 1
-QString RowLocation(const QString& row); // first "|" part of piece 4
-bool IsHomeLab(const QString& location); // "KovanMC" or "PKovanMC"
-
-// What the newest entry gives the window.
-struct LastEntryInfo {
-    bool Exists = false;
-    QString Location;            // first "|" part of piece 4
-    QString LabPhone;            // non-empty second part
-    QString LabFax;              // non-empty third part
-    bool OutsideLab = false;     // a location other than the home labs: edtLoc takes it and the
-                                 // "Enter Outside Lab Data" page shows; otherwise edtLoc is emptied
-    QString PillStrength;        // piece 5
-    QString DosingPiece;         // piece 7 as received
-    QStringList DailyMilligrams; // piece 7's seven "|" parts, Sunday to Saturday
-    QString VisitKindText;       // piece 13
-};
-LastEntryInfo ParseLastEntry(const Flowsheet& flow);
-
 // The resumption of a temporarily saved latest entry.
 struct TempSaveResumption {
     std::optional<int> VisitKind; // last row's piece 13 when not empty
     QStringList Comments;         // row LatestRowIndex's comments, the last line emptied
-    bool OutsideLab = false;      // the last row names a lab other than "KovanMC"
+    bool OutsideLab = false;      // the last row names a lab other than the home labs
     QString Location, LabPhone, LabFax;
     bool HasOutsideInr = false;         // with an outside lab and an INR on the last row
     QString OutsideInr, OutsideInrDate; // of row LatestRowIndex
