@@ -2,6 +2,7 @@
 
 #include "flowsheet.h"
 #include "profile.h"
+#include "dosing.h"
 #include "recordlogic.h"
 
 #include <QDateTime>
@@ -69,7 +70,7 @@ public:
     int Complexity() const { return m_complexity; }
     int FeeBasis() const { return m_feeBasis; }
     int VisitKind() const { return m_visitKind; }
-    const Dosing::InitialSchedule& Schedule() const { return m_schedule; }
+    const DosingSchedule& Schedule() const { return m_schedule; }
     // The last entry's milligrams per weekday ("|" between them), empty without one.
     QString StoredSchedule() const { return m_storedSchedule; }
 
@@ -109,7 +110,7 @@ private:
     TfrmKalvera& m_window;
     bool m_attached = false;
     Profile m_profile;
-    Dosing::InitialSchedule m_schedule;
+    DosingSchedule m_schedule;
     QString m_storedSchedule;
     QDateTime m_storedNextDraw;
     bool m_hgbShown = false;

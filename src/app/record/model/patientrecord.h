@@ -31,7 +31,7 @@ struct HctInfo {
     QString Date;
     QString TestName;
     bool HgbShown = false; // the result is a hemoglobin
-    QString Caption;       // "Last Hgb" or "Last HCT"
+    QString Caption = QStringLiteral("Last HCT"); // or "Last Hgb"
 };
 HctInfo ParseHct(const QString& line);
 
@@ -57,7 +57,7 @@ struct AddressInfo {
     QString Sadr1, Sadr2, Sadr3, CSZ;
     bool BadAddress = false;
     bool Temporary = false; // address type ".121"
-    QString Caption;        // "TEMPORARY address:" or "Official Contact Information"
+    QString Caption = QStringLiteral("Official Contact Information"); // or "TEMPORARY address:"
 };
 AddressInfo ParseAddress(const QString& line);
 
@@ -68,8 +68,8 @@ inline constexpr const char* kBadAddressTitle = "Bad Address Indicator";
 
 // "QVZT3 PTFONE": the two phone captions.
 struct PhoneInfo {
-    QString Home; // "Home Phone: " + phone + " "
-    QString Work;
+    QString Home = QStringLiteral("Home Phone:"); // "Home Phone: " + phone + " " once read
+    QString Work = QStringLiteral("Work Phone:");
 };
 PhoneInfo ParsePhones(const QString& line);
 

@@ -1,55 +1,6 @@
-#include "recordlogic.h"
+#include "dosing.h"
 
 #include "exceptions.h"
-#include "inrchart.h"
-
-#include <cmath>
-
-QStringList MemoTextLines(const QString& text) {
-    if (text.isEmpty()) return {};
-    QStringList lines = text.split('\n');
-    if (lines.size() > 1 && lines.last().isEmpty()) lines.removeLast();
-    for (QString& line : lines)
-        if (line.endsWith('\r')) line.chop(1);
-    return lines;
-}
-
-QString PeopleSentence(const QStringList& lines) {
-    QString sentence;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        line.replace("&", "&&");
-        if (i + 1 < lines.size()) {
-            if (!line.endsWith(',')) line += ',';
-            line += ' ';
-        } else {
-            if (lines.size() > 1 && !line.startsWith('&')) line = " && " + line;
-            if (!line.endsWith('.')) line += '.';
-        }
-        sentence += line;
-    }
-    return sentence;
-}
-
-QString PeopleLabelText(const QString& sentence) {
-    QString text = sentence;
-    text.replace("&&", "&");
-    return text;
-}
-
-InrColour LastInrColour(const QString& value, const QString& goal) {
-    if (value.isEmpty() || value.startsWith(QLatin1String("  ")) || goal.isEmpty())
-        return InrColour::Unchanged;
-    double v = 0;
-    if (!TryStrToFloat(InrValueText(value).trimmed(), v)) return InrColour::Unchanged;
-    if (value.contains('>') || value.contains('<')) return InrColour::OutOfGoal;
-    double lo = 0, hi = 0;
-    if (!TryStrToFloat(goal.section('-', 0, 0).trimmed(), lo) ||
-        !TryStrToFloat(goal.section('-', 1, 1).trimmed(), hi))
-        return InrColour::Unchanged;
-    const float single = float(v);
-    return single >= float(lo) && single <= float(hi) ? InrColour::InGoal : InrColour::OutOfGoal;
-}
 
 namespace Dosing {
 
@@ -94,9 +45,10 @@ float SumOf(const QStringList& values) {
 
 } // namespace
 
-InitialSchedule MakeInitialSchedule(const QString& storedSchedule, const QString& entryStrength,
+DosingSchedule MakeInitialSchedule(const QString& storedSchedule, const QString& entryStrength,
                                     bool hasLastEntry, float defaultPillStrength) {
-    InitialSchedule s;
+    DosingSchedule s;
+    s.Stored = storedSchedule;
     if (!storedSchedule.isEmpty()) {
         const QStringList parts = storedSchedule.split('|');
         for (int d = 0; d < 7; ++d) {
@@ -112,6 +64,7 @@ InitialSchedule MakeInitialSchedule(const QString& storedSchedule, const QString
                               : QStringLiteral("0"));
         s.TotT = FormatTotal(SumOf(s.Tablets));
         s.Caption = QStringLiteral("Current Daily Dosing");
+        s.StrengthText = FormatGeneral(s.PillStrength);
         return s;
     }
     for (int d = 0; d < 7; ++d)
@@ -128,6 +81,7 @@ InitialSchedule MakeInitialSchedule(const QString& storedSchedule, const QString
         s.Mg << NormaliseDay(FormatGeneral(ReadNumber(t) * s.PillStrength));
     s.TotM = FormatTotal(SumOf(s.Mg));
     s.Caption = QStringLiteral("Suggested Daily Dosing");
+    s.StrengthText = FormatGeneral(s.PillStrength);
     return s;
 }
 
