@@ -10,33 +10,29 @@
 #include "idle.h"
 #include "messagebox.h"
 #include "newpatientpanel.h"
+#include "inrchartview.h"
 #include "patientrecord.h"
 #include "profile.h"
-#include "qvcombobox.h"
-#include "record/recordloader.h"
-#include "record/tsDem.h"
-#include "record/tsFlow.h"
-#include "record/tsSTAT.h"
-#include "record/tsUp.h"
+#include "recordhost.h"
+#include "recordloader.h"
 #include "signon.h"
 #include "splash.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
 #include "visit/tsOLD.h"
+#include "visitload.h"
+
+#include "record/tsDem.h"
+#include "record/tsFlow.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabBar>
+#include <QSignalBlocker>
 #include <QTabWidget>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include <cstdlib>
@@ -65,14 +61,14 @@ void TfrmKalvera::SetHaltHook(std::function<void()> hook) {
 TfrmKalvera::TfrmKalvera(QWidget* parent) : TfrmKalvera(Options{}, parent) {}
 
 TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
-    : QMainWindow(parent), m_loader(std::make_unique<TRecordLoader>(*this)),
-      m_arguments(options.Arguments) {
+    : QMainWindow(parent), m_arguments(options.Arguments) {
     g_instance = this;
     setObjectName("frmKalvera");
     setWindowTitle("Kalvera");
     BuildFrame();
     BuildMenus();
-    ConnectSiteHandlers();
+    m_loader = std::make_unique<TRecordLoader>(Visit, *tsDem->chrtINR);
+    ConnectVisit();
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmKalvera::FocusWindowChanged);
     if (options.RunStartup) FormCreate();
 }
@@ -81,6 +77,8 @@ TfrmKalvera::~TfrmKalvera() {
     // Hiding the window below changes the focus; the handlers must not see it any more.
     disconnect(qApp, nullptr, this, nullptr);
     if (g_instance == this) g_instance = nullptr;
+    // The record's pages ask this window about the patient and the clinic.
+    RecordHost() = TRecordHost();
     RemoveIdleTimer();
 }
 
@@ -121,18 +119,17 @@ void TfrmKalvera::FormCreate() {
     try {
         StartupSequence();
     } catch (const Exception& e) {
-        m_loading = false;
         ShowErrorText(e.Message());
     } catch (const std::exception& e) {
-        m_loading = false;
         ShowErrorText(QString::fromLocal8Bit(e.what()));
     }
-    m_loading = false;
+    // What was loaded shows, also when the sequence ended early.
+    ShowVisit();
 }
 
 void TfrmKalvera::StartupSequence() {
-    // A clean session and the idle timer.
-    Session.Clear();
+    // A clean visit and the idle timer.
+    Visit = VisitDraft();
     Session.StartupStage = kStageBegun;
     InstallIdleTimer([this] { TimeOutAction(); }, [this] { return TimeoutCondition(); });
 
@@ -158,7 +155,6 @@ void TfrmKalvera::StartupSequence() {
     pcMain->setCurrentWidget(tsDem);
 
     // The patient the server names.
-    m_loading = true;
     const QString patientLine = CallRemoteValue("QVZT PATIENT", {Session.PatientDFN});
     const PatientInfo patient = ParsePatient(patientLine);
     Session.PatientDFN = patient.PatientDFN;
@@ -171,13 +167,6 @@ void TfrmKalvera::StartupSequence() {
     }
 
     // The header and the session values from the patient line.
-    Session.PatientName = patient.PatientName;
-    Session.PatientSex = patient.PatientSex;
-    Session.ServerToday = patient.ServerToday;
-    Session.ClinicId = patient.ClinicId;
-    Session.StartClinicId = patient.ClinicId;
-    Session.IdleSeconds = patient.IdleSeconds;
-    Session.ApptMatch = patient.ApptMatch;
     m_loader->ApplyPatient(patient);
     SetIdleInterval(Session.IdleSeconds * 1000);
     Session.StartupStage = kStagePatient;
@@ -277,11 +266,23 @@ void TfrmKalvera::StartupSequence() {
         EnsureBroker().Results().clear();
         CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
         m_loader->ApplyFlowsheet(EnsureBroker().Results());
+        ShowFlowsheet();
+        // The newest entry from an outside lab opens its page; an entry in progress opens the
+        // Enter Information tab on the new entry.
+        if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())
+            tsInfo->ShowPage(tsInfo->tsOLD);
+        if (Visit.Entry.InProgress) {
+            ShowTabQuietly(tsInfo);
+            tsInfo->ShowPage(tsInfo->tsNewFSEntry);
+        }
         if (m_terminated) return;
     }
 
     // A new patient's set-up.
-    if (Session.NewPatient) m_loader->SetUpNewPatient();
+    if (Session.NewPatient) {
+        m_loader->SetUpNewPatient();
+        ShowNewPatient();
+    }
 
     // The letters' salutation.
     Session.SalutationName = SalutationName(Session.PatientSex, Session.PatientName);
@@ -297,27 +298,27 @@ void TfrmKalvera::StartupSequence() {
     if (m_terminated) return;
 
     // Percent in goal of stable visits.
-    m_loader->ApplyPercentInGoal(
+    tsDem->ShowPercentInGoal(
         CallRemoteValue("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
 
     // The new-entry panel takes the header's values.
+    ShowVisit();
     UpdateNewEntryPanel();
 
     // The show rate.
-    m_loader->ApplyShowRate(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    tsDem->ShowRateLine(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
     if (m_terminated) return;
 
     // The Last INR panel against the goal.
-    if (!pnlTop->cbxINRGoal->currentText().isEmpty()) ColourLastINR();
+    if (!Visit.Profile.Goal.isEmpty()) ColourLastINR();
 
     // No stored return date: no missed-appointment letter.
-    if (!m_loader->StoredNextDraw().isValid()) tsExit->btnMA->setEnabled(false);
+    if (!Visit.Profile.StoredNextDraw.isValid()) tsExit->btnMA->setEnabled(false);
 
     // With a screen reader the header's texts are Tab stops.
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
 
     // Start-up complete.
-    m_loading = false;
     raise();
     activateWindow();
     Session.StartupStage = kStageComplete;
@@ -355,11 +356,10 @@ void TfrmKalvera::TimeOutAction() {
 void TfrmKalvera::FormActivate() {
     HideSplash();
     ReturnToNormalStacking();
-    const QString notice = PendingReminderNotice ? PendingReminderNotice() : QString();
+    const QString notice = TakeReminderNotice(Visit.Profile);
     if (!notice.isEmpty()) ShowMessageBox(notice, "Reminder", MB_OK | MB_ICONINFORMATION);
     UpdateNewEntryPanel();
-    const QString location = tsInfo->tsOLD->edtLoc->text();
-    if (IsOutsideLocation(location))
+    if (IsOutsideLocation(Visit.OutsideLab.Location))
         tsInfo->ShowPage(tsInfo->tsOLD);
     else
         tsInfo->ShowPage(tsInfo->tsNewFSEntry);
@@ -427,13 +427,10 @@ void TfrmKalvera::ReturnToNormalStacking() {
 }
 
 void TfrmKalvera::UpdateNewEntryPanel() {
-    TNewEntryPage* page = tsInfo->tsNewFSEntry;
-    page->lblNINRval->setText(pnlTop->lblINRval->text());
-    page->lblNidate->setText(pnlTop->lblINRdt->text());
-    page->lblNdate->setText(Session.ServerToday);
-    page->lblNTWDval->setText(page->edtTotM->text());
+    tsInfo->tsNewFSEntry->ShowEntryValues(Visit.Inr.Last.Value, Visit.Inr.Last.Date,
+                                          Session.ServerToday, Visit.Schedule.TotM);
 }
 
 void TfrmKalvera::ColourLastINR() {
-    m_loader->ColourLastINR();
+    pnlTop->ColourLastINR(Visit.Inr.Last.Value, Visit.Profile.Goal);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "session.h"
-#include "siteparameters.h"
+#include "visitdraft.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -22,8 +21,9 @@ class TPreferencesPage;
 class TRecordLoader;
 class TUtilitiesPage;
 
-// The main window: holds the session of one patient and coordinates the header, the tab pages
-// and the menus. Creating it runs the whole start-up sequence (FormCreate).
+// The main window: holds the visit of one patient and coordinates the header, the tab pages and
+// the menus: the pages show the visit's values and report the user's changes, which the window
+// writes into the visit. Creating it runs the whole start-up sequence (FormCreate).
 class TfrmKalvera : public QMainWindow {
     Q_OBJECT
 public:
@@ -37,8 +37,10 @@ public:
 
     static TfrmKalvera* Instance(); // the window of this run, or nullptr
 
-    TSessionValues Session;
-    SiteParameters Site;
+    // The visit's values; the session values and the clinic's parameters are part of it.
+    VisitDraft Visit;
+    TSessionValues& Session = Visit.Session;
+    SiteParameters& Site = Visit.Site;
 
     // ---- Frame ----
     THeaderPanel* pnlTop;
@@ -74,9 +76,9 @@ public:
     QAction* mnuAbout;
 
     TRecordLoader& Loader() { return *m_loader; }
-    // The reminder notice to show when the window becomes active (empty: none); taking it
-    // holds the reminder. Installed by the record side.
-    std::function<QString()> PendingReminderNotice;
+
+    // Shows the visit's values on the header and every page.
+    void ShowVisit();
 
     // ---- Start-up and closing ----
     void FormCreate();
@@ -102,25 +104,20 @@ public:
     static QString PatientFromArguments(const QStringList& arguments);
 
     // ---- Site parameters ----
-    bool Loading() const { return m_loading; }
     void LoadClinics(const QStringList& lines);
     bool LoadSiteParameters(const QString& clinicId);
     void LoadIndications();
-    void cbxSiteSelect();
-    bool cbxSiteExit();
+    // The user chose another clinic in the header.
+    void cbxSiteSelect(const QString& clinicId);
     void pcMainChange(int index);
-    void cbxIndicChange();
-    bool cbxIndicExit();
-    void btnNIOKClick();
-    void btnNICloseClick();
-    void cbxINRGoalChange();
-    void cbxINRGoalCloseUp();
-    void cbxINRGoalClick();
-    bool cbxINRGoalExit();
-    void btnNGOKClick();
-    void btnNGCloseClick();
-    // "INR  (Goal: " + goal + ")".
-    QString ChartTitle() const;
+
+    // ---- The visit's actions ----
+    // Apply on Pt Preferences (also on leaving the tab).
+    void btnCUpdateClick();
+    // "d/c from clinic" ticked or unticked.
+    void ckbDCClick(bool discharged);
+    void btnROKClick();
+    void btnRCanClick();
 
     // ---- Frame operations ----
     void mnuExitClick();
@@ -144,6 +141,8 @@ public:
     void pcInfoChange(int index);
     void ToggleDemVisible();
     void btnCloseInstrClick();
+    // A new patient's set-up on the header and the pages.
+    void ShowNewPatient();
     static void EnableChildControls(QWidget* group, bool enabled);
     void SetStaticTextTabStopTrue();
     void SetDosingTabOrders();
@@ -165,16 +164,16 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildFrame();
     void BuildMenus();
-    void ConnectSiteHandlers();
-    void RunStartup();
+    void ConnectVisit();
     void StartupSequence();
     void ShowTab(QWidget* page, bool focus);
-    void FocusChanged(QWidget* old, QWidget* now);
+    // Shows a main tab without the actions of a tab change.
+    void ShowTabQuietly(QWidget* page);
+    void ShowFlowsheet();
     void FocusWindowChanged(QWindow* window);
     bool m_fromMessageBox = false;
     bool m_activated = false;
@@ -183,7 +182,8 @@ private:
 
     std::unique_ptr<TRecordLoader> m_loader;
     QStringList m_arguments;
-    bool m_loading = false;
+    int m_lastTab = -1;
+    bool m_flowShown = false;
     bool m_terminated = false;
     bool m_halted = false;
     bool m_closed = false;

@@ -5,6 +5,8 @@
 
 #include "about.h"
 #include "callhistory.h"
+#include "clinicqueries.h"
+#include "inrchartview.h"
 #include "clinical/tsComplications.h"
 #include "editmenu.h"
 #include "headerpanel.h"
@@ -101,8 +103,6 @@ void TfrmKalvera::BuildFrame() {
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
     connect(help, &QShortcut::activated, this, [this] { OpenHelpContext(CurrentHelpContext()); });
-
-    connect(qApp, &QApplication::focusChanged, this, &TfrmKalvera::FocusChanged);
 }
 
 void TfrmKalvera::BuildMenus() {
@@ -283,34 +283,21 @@ void TfrmKalvera::mnuAboutClick() {
 // ---- Groups ----------------------------------------------------------------------------------
 
 void TfrmKalvera::ToggleDemVisible() {
-    for (const char* name : {"btnRemind", "chrtINR", "gbxLastHCT", "gbxPC", "gbxShow"}) {
-        if (auto* w = tsDem->findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setVisible(w->isHidden());
-    }
+    tsDem->ToggleGroups();
 }
 
 void TfrmKalvera::btnCloseInstrClick() {
     pnlNewPt->hide();
     ToggleDemVisible();
-    if (auto* chart = tsDem->findChild<QWidget*>("chrtINR")) chart->setFocus();
+    tsDem->chrtINR->setFocus();
 }
 
 void TfrmKalvera::EnableChildControls(QWidget* group, bool enabled) {
-    if (!group) return;
-    for (QWidget* child : group->findChildren<QWidget*>())
-        child->setEnabled(enabled);
-    group->setEnabled(enabled);
+    TExitPage::EnableChildControls(group, enabled);
 }
 
 QList<QWidget*> TfrmKalvera::DosingTabOrder() const {
-    TNewEntryPage* p = tsInfo->tsNewFSEntry;
-    QList<QWidget*> order;
-    const QList<QLineEdit*> tablets = p->TabletFields();
-    const QList<QLineEdit*> mg = p->MgFields();
-    for (int d = 0; d < 7; ++d)
-        order << tablets[d] << mg[d];
-    order << p->edtTotT << p->edtTotM;
-    return order;
+    return tsInfo->tsNewFSEntry->DosingTabOrder();
 }
 
 void TfrmKalvera::SetDosingTabOrders() {
@@ -320,42 +307,13 @@ void TfrmKalvera::SetDosingTabOrders() {
 }
 
 void TfrmKalvera::SetStaticTextTabStopTrue() {
-    auto stop = [](QWidget* w) {
-        if (w) w->setFocusPolicy(Qt::TabFocus);
-    };
-    auto stopNamed = [this, &stop](const char* name) {
-        stop(findChild<QWidget*>(QString::fromLatin1(name)));
-    };
-    auto stopWhenText = [&stop](QLabel* l) {
-        if (l && !l->text().trimmed().isEmpty()) stop(l);
-    };
-    THeaderPanel* h = pnlTop;
-    for (QWidget* w : {static_cast<QWidget*>(h->lblPname), static_cast<QWidget*>(h->lblComplex),
-                       static_cast<QWidget*>(h->lblSSN), static_cast<QWidget*>(h->lblMSG),
-                       static_cast<QWidget*>(h->lblPMsg), static_cast<QWidget*>(h->lblSign),
-                       static_cast<QWidget*>(h->lblTemp), static_cast<QWidget*>(h->lblINRval)})
-        stop(w);
-    // The Last INR date stays out of the Tab order while it is empty.
-    stopWhenText(h->lblINRdt);
-    if (!h->lblAutoPrimIndic->isHidden()) {
-        stop(h->lblAutoPrimIndicCap);
-        stop(h->lblAutoPrimIndic);
-    }
-    // The record's pages, the new-entry panel and the complication headings.
-    for (const char* name :
-         {"lblPCgoal",       "lbldenom",   "gbxPC",         "lblRSR",           "lblPctOfVisits",
-          "gbxShow",         "lblHCT",     "lblHCTdate",    "gbxLastHCT",       "memNewPt",
-          "lblNewPtHead",    "chrtINR",    "lblFS",         "lblComplications", "lblBleeding",
-          "lblMajor",        "lblMinor",   "lblThrombosis", "lblXPC",           "lblBOX",
-          "lblPtsNotAtGoal", "lblNINRval", "lblNidate",     "lblNdate",         "lblNTWDval",
-          "lblARTReminder"})
-        stopNamed(name);
-    stopWhenText(h->lblSadr1);
-    stopWhenText(h->lblSadr2);
-    stopWhenText(h->lblSadr3);
-    stopWhenText(h->lblCSZ);
-    stopWhenText(tsExit->lblNoDraw);
+    pnlTop->SetTextTabStops();
+    tsDem->SetTextTabStops();
+    pnlNewPt->SetTextTabStops();
+    tsFlow->SetTextTabStops();
+    tsInfo->tsComplications->SetTextTabStops();
+    tsSTAT->Queries->SetTextTabStops();
+    tsExit->SetTextTabStops();
     SetDosingTabOrders();
-    stop(tsInfo->tsNewFSEntry->edtTotT);
-    stop(tsInfo->tsNewFSEntry->edtTotM);
+    tsInfo->tsNewFSEntry->SetTextTabStops();
 }

@@ -1,14 +1,36 @@
 #include "headerpanel.h"
 
-#include "uikit.h"
-
+#include "messagebox.h"
+#include "pieces.h"
 #include "qvcombobox.h"
+#include "recordlogic.h"
+#include "uikit.h"
+#include "visitdraft.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFont>
+#include <QKeyEvent>
 #include <QScrollArea>
 
 using namespace UiKit;
+
+namespace {
+
+const char* const kClinicRequiredText = "Must have a Clinic selected to proceed.";
+const char* const kIncompleteText = "Please complete all fields";
+const char* const kIncompleteTitle = "Incomplete Record";
+const char* const kIndicationRequiredTitle = "Indication Required";
+const char* const kGoalRequiredTitle = "INR Goal Range Required";
+
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+bool Inside(const QWidget* w, const QWidget* container) {
+    return w && container && (w == container || container->isAncestorOf(w));
+}
+
+} // namespace
 
 QStringList THeaderPanel::DesignIndications() {
     return {"A Fib", "A Flutter", "CVA",          "DVT",        "Hypercoag state",
@@ -114,4 +136,286 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     lblPMsg->setWordWrap(true);
     sbxPMsg->setWidget(lblPMsg);
     sbxPMsg->setWidgetResizable(true);
+
+    connect(cbxSite, &TQVComboBox::OnChange, this, &THeaderPanel::cbxSiteSelect);
+    connect(cbxSite, &TQVComboBox::OnExit, this, [this] { cbxSiteExit(); });
+    connect(cbxIndic, &TQVComboBox::OnChange, this, &THeaderPanel::cbxIndicChange);
+    connect(cbxIndic, &TQVComboBox::OnExit, this, [this] { cbxIndicExit(); });
+    connect(cbxIndic, &TQVComboBox::OnClick, this, &THeaderPanel::Clicked);
+    connect(cbxIndic->Edit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (!m_showing) emit IndicationChanged(text);
+    });
+    connect(cbxINRGoal, &QComboBox::activated, this, [this](int) {
+        cbxINRGoalChange();
+        cbxINRGoalCloseUp();
+    });
+    connect(cbxINRGoal->lineEdit(), &QLineEdit::textEdited, this,
+            [this](const QString&) { cbxINRGoalChange(); });
+    cbxINRGoal->installEventFilter(this);
+    cbxINRGoal->lineEdit()->installEventFilter(this);
+    edtNIndic->installEventFilter(this);
+    connect(btnNIOK, &QPushButton::clicked, this, &THeaderPanel::btnNIOKClick);
+    connect(btnNIClose, &QPushButton::clicked, this, &THeaderPanel::btnNICloseClick);
+    connect(btnNGOK, &QPushButton::clicked, this, &THeaderPanel::btnNGOKClick);
+    connect(btnNGClose, &QPushButton::clicked, this, &THeaderPanel::btnNGCloseClick);
+    connect(qApp, &QApplication::focusChanged, this, &THeaderPanel::FocusChanged);
+}
+
+// ---- Showing the visit -----------------------------------------------------------------------
+
+void THeaderPanel::Show(const VisitDraft& v) {
+    m_showing = true;
+    m_newPatient = v.Session.NewPatient;
+    const PatientProfile& p = v.Profile;
+
+    ShowText(lblPname, v.NameCaption);
+    ShowText(lblSSN, v.SSN);
+    ShowText(lblComplex, p.Texts.Complex);
+    lblComplex->setVisible(p.Texts.ComplexShown);
+    lblTemp->setVisible(v.Entry.InProgress);
+
+    if (cbxIndic->Text() != p.IndicationText) cbxIndic->SetText(p.IndicationText);
+    if (cbxINRGoal->currentText() != p.Goal) cbxINRGoal->setEditText(p.Goal);
+    if (v.Site.Configured()) {
+        const bool autoIndication = v.Site.HasAutoPrimaryIndication();
+        lblAutoPrimIndicCap->setVisible(autoIndication);
+        lblAutoPrimIndic->setVisible(autoIndication);
+        ShowText(lblAutoPrimIndic, autoIndication ? v.Site.AutoPrimaryIndicationText : QString());
+        const QString caption = v.Site.IndicationCaption();
+        ShowText(lblIndication, m_newPatient || m_required ? RequiredCaption(caption) : caption);
+    }
+
+    ShowText(lblLastINR, v.Inr.Caption);
+    ShowText(lblINRval, v.Inr.Last.Value);
+    ShowText(lblINRdt, v.Inr.Last.Date);
+    // An empty date is not a Tab stop.
+    if (v.Inr.Last.Date.isEmpty()) lblINRdt->setFocusPolicy(Qt::NoFocus);
+
+    ShowText(lblSadr1, v.Address.Sadr1);
+    ShowText(lblSadr2, v.Address.Sadr2);
+    ShowText(lblSadr3, v.Address.Sadr3);
+    ShowText(lblCSZ, v.Address.CSZ);
+    if (gbxContactInfo->title() != v.Address.Caption) gbxContactInfo->setTitle(v.Address.Caption);
+    ShowText(lblHfone, v.Phones.Home);
+    ShowText(lblWfone, v.Phones.Work);
+
+    ShowText(lblMSG, p.Texts.Message);
+    ShowText(lblSign, p.Texts.Sign);
+    ShowText(lblPMsg, p.Texts.People);
+    m_showing = false;
+}
+
+void THeaderPanel::SetClinics(const QStringList& items, bool selectFirst) {
+    m_showing = true;
+    cbxSite->SetItems(items);
+    if (selectFirst) cbxSite->SelectIndex(0);
+    m_showing = false;
+}
+
+void THeaderPanel::SelectClinicNamed(const QString& name) {
+    TQVStrings& items = cbxSite->Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        if (GetPiece(items.Record(i), '^', 1) == name) {
+            m_showing = true;
+            cbxSite->SelectIndex(i);
+            m_showing = false;
+            return;
+        }
+    }
+}
+
+void THeaderPanel::SetIndications(const QStringList& items) {
+    m_showing = true;
+    const QString text = cbxIndic->Text();
+    cbxIndic->SetItems(items);
+    cbxIndic->SetText(text);
+    m_showing = false;
+}
+
+void THeaderPanel::MarkRequiredFields() {
+    m_required = true;
+    cbxIndic->SetColor(kRequiredColour);
+    MarkRequired(lblIndication);
+    SetBase(cbxINRGoal, kRequiredColour);
+    MarkRequired(lblINRGoal);
+    cbxSite->SetColor(kRequiredColour);
+    MarkRequired(lblSiteName);
+}
+
+void THeaderPanel::ColourLastINR(const QString& value, const QString& goal) {
+    const InrColour colour = LastInrColour(value, goal);
+    if (colour == InrColour::Unchanged) return;
+    const bool inGoal = colour == InrColour::InGoal;
+    QPalette p = pnlINR->palette();
+    p.setColor(QPalette::Window, inGoal ? kMoneyGreen : QColor(Qt::red));
+    pnlINR->setPalette(p);
+    for (QLabel* l : {lblLastINR, lblINRval, lblINRdt}) {
+        QPalette lp = l->palette();
+        lp.setColor(QPalette::WindowText, inGoal ? QColor(Qt::black) : QColor(Qt::white));
+        l->setPalette(lp);
+    }
+}
+
+void THeaderPanel::SetTextTabStops() {
+    for (QWidget* w : {static_cast<QWidget*>(lblPname), static_cast<QWidget*>(lblComplex),
+                       static_cast<QWidget*>(lblSSN), static_cast<QWidget*>(lblMSG),
+                       static_cast<QWidget*>(lblPMsg), static_cast<QWidget*>(lblSign),
+                       static_cast<QWidget*>(lblTemp), static_cast<QWidget*>(lblINRval)})
+        TabStop(w);
+    // The Last INR date stays out of the Tab order while it is empty.
+    TabStopWhenText(lblINRdt);
+    if (!lblAutoPrimIndic->isHidden()) {
+        TabStop(lblAutoPrimIndicCap);
+        TabStop(lblAutoPrimIndic);
+    }
+    for (QLabel* l : {lblSadr1, lblSadr2, lblSadr3, lblCSZ})
+        TabStopWhenText(l);
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+bool THeaderPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edtNIndic && event->type() == QEvent::KeyPress) {
+        // The indication is held to 30 characters.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+            edtNIndic->text().length() >= 29) {
+            ShowMessageBox("Reached character limit", "Long Indication", MB_OK | MB_ICONWARNING);
+            edtNIndic->setText(edtNIndic->text().left(30));
+        }
+    } else if (watched == cbxINRGoal || watched == cbxINRGoal->lineEdit()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            emit Clicked();
+        else if (event->type() == QEvent::FocusOut && watched == cbxINRGoal) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                cbxINRGoalExit();
+        }
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void THeaderPanel::FocusChanged(QWidget* old, QWidget* now) {
+    // While a small panel is open, leaving it returns the focus to its first field.
+    if (!now || now->window() != window()) return;
+    if (gbxICD->isVisible() && Inside(old, gbxICD) && !Inside(now, gbxICD))
+        edtNIndic->setFocus();
+    else if (gbxINRset->isVisible() && Inside(old, gbxINRset) && !Inside(now, gbxINRset))
+        edtMin->setFocus();
+}
+
+// ---- Clinic ----------------------------------------------------------------------------------
+
+void THeaderPanel::cbxSiteSelect() {
+    if (m_showing || cbxSite->ItemIndex() < 0) return;
+    emit ClinicChosen(GetPiece(cbxSite->Items().Record(cbxSite->ItemIndex()), '^', 2));
+}
+
+bool THeaderPanel::RequireClinic() {
+    if (!cbxSite->Text().isEmpty()) return true;
+    ShowMessageBox(kClinicRequiredText, "Clinic Required", MB_OK | MB_ICONWARNING);
+    cbxSite->setFocus();
+    return false;
+}
+
+bool THeaderPanel::cbxSiteExit() {
+    return RequireClinic();
+}
+
+// ---- Indication ------------------------------------------------------------------------------
+
+void THeaderPanel::cbxIndicChange() {
+    if (m_showing || cbxIndic->ItemIndex() < 0) return;
+    const QString record = cbxIndic->Items().Record(cbxIndic->ItemIndex());
+    if (GetPiece(record, '^', 1) != QLatin1String("Other")) {
+        emit IndicationCodeChosen(GetPiece(record, '^', 2));
+        return;
+    }
+    gbxINRset->hide();
+    gbxContactInfo->hide();
+    gbxICD->show();
+    edtNIndic->setFocus();
+}
+
+bool THeaderPanel::cbxIndicExit() {
+    const QString text = cbxIndic->Text();
+    const char* message = nullptr;
+    if (m_newPatient && text.isEmpty())
+        message = "Indication is required for New Patients.\r\nPlease choose a valid "
+                  "indication...";
+    else if (!gbxICD->isVisible() && text == QLatin1String("Other"))
+        message = "No specific indication entered.\r\nPlease choose a valid indication...";
+    if (!message) return true;
+    ShowMessageBox(message, kIndicationRequiredTitle, MB_OK | MB_ICONWARNING);
+    cbxIndic->setFocus();
+    return false;
+}
+
+void THeaderPanel::btnNIOKClick() {
+    if (edtNIndic->text().isEmpty() || edtNICD9->text().isEmpty()) {
+        ShowMessageBox(kIncompleteText, kIncompleteTitle, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    cbxIndic->SetText(edtNIndic->text());
+    emit IndicationCodeChosen(edtNICD9->text());
+    gbxICD->hide();
+    gbxContactInfo->show();
+    cbxIndic->setFocus();
+}
+
+void THeaderPanel::btnNICloseClick() {
+    edtNIndic->clear();
+    emit IndicationCodeChosen(QString());
+    gbxICD->hide();
+    gbxContactInfo->show();
+    cbxIndic->setFocus();
+}
+
+// ---- Goal ------------------------------------------------------------------------------------
+
+void THeaderPanel::cbxINRGoalChange() {
+    if (cbxINRGoal->findText(cbxINRGoal->currentText()) == 3) {
+        gbxICD->hide();
+        gbxContactInfo->hide();
+        gbxINRset->show();
+        edtMin->setFocus();
+    }
+    emit GoalChanged(cbxINRGoal->currentText());
+}
+
+void THeaderPanel::cbxINRGoalCloseUp() {
+    if (cbxINRGoal->currentText() != QLatin1String("Other"))
+        ColourLastINR(lblINRval->text(), cbxINRGoal->currentText());
+}
+
+bool THeaderPanel::cbxINRGoalExit() {
+    const QString text = cbxINRGoal->currentText();
+    const char* message = nullptr;
+    if (m_newPatient && text.isEmpty())
+        message = "INR Goal Range is required for New Patients.\r\nPlease choose a valid "
+                  "range...";
+    else if (!gbxINRset->isVisible() && text == QLatin1String("Other"))
+        message = "No specific INR Goal Range entered.\r\nPlease specify a valid range...";
+    if (!message) return true;
+    ShowMessageBox(message, kGoalRequiredTitle, MB_OK | MB_ICONWARNING);
+    cbxINRGoal->setFocus();
+    return false;
+}
+
+void THeaderPanel::btnNGOKClick() {
+    if (edtMin->text().isEmpty() || edtMax->text().isEmpty()) {
+        ShowMessageBox(kIncompleteText, kIncompleteTitle, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    cbxINRGoal->setEditText(edtMin->text() + "-" + edtMax->text());
+    gbxINRset->hide();
+    emit GoalChanged(cbxINRGoal->currentText());
+    gbxContactInfo->show();
+    cbxINRGoal->setFocus();
+}
+
+void THeaderPanel::btnNGCloseClick() {
+    gbxINRset->hide();
+    gbxContactInfo->show();
+    cbxINRGoal->setFocus();
 }

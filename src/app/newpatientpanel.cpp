@@ -39,3 +39,8 @@ TNewPatientPanel::TNewPatientPanel(QWidget* parent) : QFrame(parent) {
     memNewPt->setPlainText(NewPatientInstructionLines().join('\n'));
     hide();
 }
+
+void TNewPatientPanel::SetTextTabStops() {
+    UiKit::TabStop(memNewPt);
+    UiKit::TabStop(lblNewPtHead);
+}

@@ -20,4 +20,7 @@ public:
     QLabel* lblNewPtHead;
     QPlainTextEdit* memNewPt;
     QPushButton* btnCloseInstr; // "X"
+
+    // For a screen reader: the instructions become Tab stops.
+    void SetTextTabStops();
 };

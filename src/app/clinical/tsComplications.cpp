@@ -1,15 +1,16 @@
 #include "tsComplications.h"
 
 #include "uikit.h"
+#include "visitdraft.h"
 
 using namespace UiKit;
 
 TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsComplications");
 
-    Label(this, "lblComplications", "Complications", 8, 2, 200);
-    Label(this, "lblBleeding", "Bleeding", 8, 20, 100);
-    Label(this, "lblMajor", "Major", 16, 36, 100);
+    lblComplications = Label(this, "lblComplications", "Complications", 8, 2, 200);
+    lblBleeding = Label(this, "lblBleeding", "Bleeding", 8, 20, 100);
+    lblMajor = Label(this, "lblMajor", "Major", 16, 36, 100);
     ckbMCDeath = Check(this, "ckbMCDeath", "Death", 16, 52, 280);
     ckbMCDeath->setToolTip("Major Bleeding Complication: Resulting in Death");
     ckbMCR = Check(this, "ckbMCR", "Bleed into critical area or organ", 16, 70, 280);
@@ -26,7 +27,7 @@ TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     ckbMCother = Check(this, "ckbMCother", "Other (add comment)", 16, 142, 280);
     ckbMCother->setToolTip("Other Major Bleeding Complication: add comment");
 
-    Label(this, "lblMinor", "Minor", 16, 164, 100);
+    lblMinor = Label(this, "lblMinor", "Minor", 16, 164, 100);
     ckbMinorC = Check(this, "ckbMinorC", {}, 16, 182, 17);
     ckbMinorC->setToolTip(
         "Minor Bleeding Complication: Any other (ecchymosis, epistaxis, hematuria, etc.) without "
@@ -39,7 +40,7 @@ TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
                             "cause (i.e. hematuria r/t UTI, bruise r/t trauma, \n"
                             "epistaxis r/t URI, etc.).");
 
-    Label(this, "lblThrombosis", "Thrombosis", 8, 246, 100);
+    lblThrombosis = Label(this, "lblThrombosis", "Thrombosis", 8, 246, 100);
     ckbTT = Check(this, "ckbTT", "Thrombotic event: EXPLAIN", 16, 262, 280);
     Label(this, "lblRecurrence",
           "Any recurrence of thromobotic event (DVT, PE, TIA, CVA, arterial thrombus)", 16, 280,
@@ -68,4 +69,48 @@ TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     btnCCom->setToolTip("Click to file complication upon completion of the session");
     btnXComp = Button(this, "btnXComp", "&Cancel", 446, 292, 80);
     btnXComp->setToolTip("Click to cancel complication entry");
+
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    for (QCheckBox* b : Boxes() + QList<QCheckBox*>{ckbCC})
+        connect(b, &QCheckBox::toggled, this, edited);
+    connect(dtpComp, &QDateEdit::dateChanged, this, edited);
+    connect(memMCother, &QPlainTextEdit::textChanged, this, edited);
+}
+
+QList<QCheckBox*> TComplicationsPage::Boxes() const {
+    return {ckbMCDeath, ckbMCR, ckbMCH, ckbMChgb, ckbMCtran, ckbMCother, ckbMinorC, ckbTT};
+}
+
+void TComplicationsPage::Show(const VisitDraft& visit) {
+    m_showing = true;
+    const ComplicationEntry& c = visit.Complications;
+    const QList<QCheckBox*> boxes = Boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        ShowChecked(boxes[i], c.Ticked[size_t(i)]);
+    ShowDate(dtpComp, c.Date);
+    ShowChecked(ckbCC, c.CommentTicked);
+    ShowLines(memMCother, c.CommentLines);
+    m_showing = false;
+}
+
+void TComplicationsPage::Store(VisitDraft& visit) const {
+    ComplicationEntry& c = visit.Complications;
+    const QList<QCheckBox*> boxes = Boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        c.Ticked[size_t(i)] = boxes[i]->isChecked();
+    c.Date = dtpComp->date();
+    c.CommentTicked = ckbCC->isChecked();
+    c.CommentLines = Paragraphs(memMCother);
+}
+
+void TComplicationsPage::ShowNewPatient() {
+    btnFileC->setEnabled(false);
+}
+
+void TComplicationsPage::SetTextTabStops() {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblComplications, lblBleeding, lblMajor,
+                                                      lblMinor, lblThrombosis, lblARTReminder})
+        TabStop(w);
 }

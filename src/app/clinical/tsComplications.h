@@ -8,8 +8,10 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+struct VisitDraft;
 
-// "Complications" page of the Enter Information tab.
+// "Complications" page of the Enter Information tab. It shows the visit's complications and
+// reports the user's changes.
 class TComplicationsPage : public QWidget {
     Q_OBJECT
 public:
@@ -37,4 +39,30 @@ public:
     QPushButton* btnFileC;
     QPushButton* btnCCom;
     QPushButton* btnXComp;
+
+    // The headings.
+    QLabel* lblComplications;
+    QLabel* lblBleeding;
+    QLabel* lblMajor;
+    QLabel* lblMinor;
+    QLabel* lblThrombosis;
+
+    // The eight boxes in the order of ComplicationBox.
+    QList<QCheckBox*> Boxes() const;
+
+    // Shows the ticked boxes, the date and the comment; showing reports nothing back.
+    void Show(const VisitDraft& visit);
+    // Writes the page's values into the visit.
+    void Store(VisitDraft& visit) const;
+    // A new patient has no record to file a complication into yet.
+    void ShowNewPatient();
+    // For a screen reader: the headings and the reminder become Tab stops.
+    void SetTextTabStops();
+
+signals:
+    // The user changed a value (Store takes it).
+    void Edited();
+
+private:
+    bool m_showing = false;
 };

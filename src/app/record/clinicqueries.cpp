@@ -201,3 +201,8 @@ void TClinicQueries::btnLostClick() {
     SetLines(memTWeek, LostToFollowUpLines(EnsureBroker().Results()));
     lblBOX->setFocus();
 }
+
+void TClinicQueries::SetTextTabStops() {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblXPC, lblBOX, lblPtsNotAtGoal})
+        UiKit::TabStop(w);
+}

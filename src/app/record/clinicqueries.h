@@ -44,6 +44,8 @@ public:
     void btnXPCClick();
     void btnTWeekClick();
     void btnLostClick();
+    // For a screen reader: the headings become Tab stops.
+    void SetTextTabStops();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -4,11 +4,12 @@
 #include "dates.h"
 #include "inrchartview.h"
 #include "messagebox.h"
-#include "recordhost.h"
 #include "recordlogic.h"
+#include "recordhost.h"
 #include "speech.h"
 #include "statistics.h"
 #include "uikit.h"
+#include "visitdraft.h"
 
 #include <QDate>
 #include <QFrame>
@@ -63,6 +64,53 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) {
     connect(btnRemCan, &QPushButton::clicked, this, &TDemographicsPage::btnRemCanClick);
     connect(btnRemOK, &QPushButton::clicked, this, &TDemographicsPage::btnRemOKClick);
     connect(btnRemClear, &QPushButton::clicked, this, &TDemographicsPage::btnRemClearClick);
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    connect(dtpRemind, &QDateEdit::dateChanged, this, edited);
+    connect(memRemind, &QPlainTextEdit::textChanged, this, edited);
+}
+
+void TDemographicsPage::Show(const VisitDraft& visit) {
+    m_showing = true;
+    ShowText(lblHCT, visit.Hct.Value);
+    ShowText(lblHCTdate, visit.Hct.Date);
+    if (gbxLastHCT->title() != visit.Hct.Caption) gbxLastHCT->setTitle(visit.Hct.Caption);
+
+    const PatientProfile& p = visit.Profile;
+    ShowDate(dtpRemind, p.ReminderDate);
+    ShowLines(memRemind, p.ReminderLines);
+    const bool held =
+        p.Reminder == ReminderState::Held || p.Reminder == ReminderState::NoticePending;
+    ShowText(btnRemind, held ? "View &Reminder" : "Set &Reminder");
+
+    // The title carries the goal once there is one.
+    if (!p.Goal.isEmpty() || m_goalShown) {
+        m_goalShown = true;
+        if (chrtINR->Title() != ChartTitle(p.Goal)) chrtINR->SetGoal(p.Goal);
+    }
+    m_showing = false;
+}
+
+void TDemographicsPage::Store(VisitDraft& visit) const {
+    visit.Profile.ReminderDate = dtpRemind->date();
+    visit.Profile.ReminderLines = Paragraphs(memRemind);
+}
+
+void TDemographicsPage::GreyPercentInGoal() {
+    lblPCgoal->setStyleSheet("color: grey;");
+}
+
+void TDemographicsPage::ToggleGroups() {
+    for (QWidget* w : std::initializer_list<QWidget*>{btnRemind, chrtINR, gbxLastHCT, gbxPC, gbxShow})
+        w->setVisible(w->isHidden());
+}
+
+void TDemographicsPage::SetTextTabStops() {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblRSR,
+                                                      lblPctOfVisits, gbxShow, lblHCT,
+                                                      lblHCTdate, gbxLastHCT, chrtINR})
+        TabStop(w);
 }
 
 void TDemographicsPage::ShowPercentInGoal(const QString& line) {
@@ -109,9 +157,8 @@ void TDemographicsPage::btnRemOKClick() {
                        MB_OK | MB_ICONWARNING);
         return;
     }
-    Reminder = ReminderState::Held;
+    emit ReminderHeld();
     pnlRemind->hide();
-    btnRemind->setText("View &Reminder");
     ShowMessageBox("Reminder Set", "Reminder Complete", MB_OK | MB_ICONINFORMATION);
     if (RecordHost().IsNewPatient()) return;
     if (ShowMessageBox("Do you want to EXIT the program at this time?", "Exit Now?",
@@ -123,11 +170,8 @@ void TDemographicsPage::btnRemOKClick() {
 }
 
 void TDemographicsPage::btnRemClearClick() {
-    Reminder = ReminderState::Cleared;
-    memRemind->clear();
-    dtpRemind->setDate(Dates::Today());
+    emit ReminderCleared();
     pnlRemind->hide();
-    btnRemind->setText("Set &Reminder");
     ShowMessageBox("Reminder will be eliminated upon completion.", "Reminder Cleared",
                    MB_OK | MB_ICONWARNING);
 }

@@ -98,8 +98,8 @@ bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFlowsheetPage::Load(const Flowsheet& flow) {
-    m_flow = flow;
+void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
+    m_flow = &flow;
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
     stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
@@ -129,8 +129,17 @@ int TFlowsheetPage::TopVisibleGridRow() const {
     return stgAC->rowAt(0) + 1;
 }
 
+void TFlowsheetPage::ShowNewPatient() {
+    sbxComm->hide();
+}
+
+void TFlowsheetPage::SetTextTabStops() {
+    TabStop(lblFS);
+}
+
 void TFlowsheetPage::stgACSelectCell(int column, int row) {
-    const CellSelection s = SelectCell(m_flow, column, row);
+    static const Flowsheet none;
+    const CellSelection s = SelectCell(m_flow ? *m_flow : none, column, row);
     lblFS->setText(s.Caption);
     memComm->setPlainText(s.Lines.join('\n'));
     memComm->moveCursor(QTextCursor::Start);
@@ -150,8 +159,7 @@ void TFlowsheetPage::tsFlowShow() {
 }
 
 bool TFlowsheetPage::tsFlowExit() {
-    const auto* dd = window()->findChild<QPushButton*>("btnDD");
-    if (!dd || dd->text() != QLatin1String("&OK")) return true;
+    if (!m_dosingChangeOpen || !m_dosingChangeOpen()) return true;
     ShowMessageBox("Please ACCEPT or CANCEL changes to daily dosing", "Accept Changes",
                    MB_OK | MB_ICONWARNING);
     return false;

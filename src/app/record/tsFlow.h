@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -24,9 +26,15 @@ public:
     QPlainTextEdit* memComm;
     QPushButton* btnEdit;
 
-    // Fills the grid from the parsed flowsheet and scrolls the newest entries into view.
-    void Load(const Flowsheet& flow);
-    const Flowsheet& Flow() const { return m_flow; }
+    // Fills the grid from the flowsheet and scrolls the newest entries into view. The page
+    // reads the rows' lines from `flow`, which must outlive it or the next call.
+    void ShowFlowsheet(const Flowsheet& flow);
+    // A new patient has no comments to show.
+    void ShowNewPatient();
+    // Whether a change of the daily dosing is still open (leaving the tab is then refused).
+    void SetDosingChangeOpen(std::function<bool()> open) { m_dosingChangeOpen = std::move(open); }
+    // For a screen reader: the static texts become Tab stops.
+    void SetTextTabStops();
 
     // Grid row `row` counts the header row as 0 (data rows start at 1).
     void stgACSelectCell(int column, int row);
@@ -47,7 +55,8 @@ protected:
 
 private:
     void ScrollToTopRow();
-    Flowsheet m_flow;
+    const Flowsheet* m_flow = nullptr;
+    std::function<bool()> m_dosingChangeOpen;
     int m_topRow = -1;
     bool m_pressOnCurrent = false;
 };

@@ -1,8 +1,7 @@
 #include "tsUp.h"
 
-#include "messagebox.h"
-#include "recordlogic.h"
 #include "uikit.h"
+#include "visitdraft.h"
 
 #include <QFrame>
 
@@ -10,11 +9,13 @@ using namespace UiKit;
 
 namespace {
 
+const QColor kGreyed(0xD4, 0xD0, 0xC8);
+
 void SetMemoEnabled(QPlainTextEdit* memo, bool enabled) {
     memo->setEnabled(enabled);
     memo->setReadOnly(!enabled);
     QPalette p = memo->palette();
-    p.setColor(QPalette::Base, enabled ? QColor(Qt::white) : QColor(0xD4, 0xD0, 0xC8));
+    p.setColor(QPalette::Base, enabled ? QColor(Qt::white) : kGreyed);
     memo->setPalette(p);
 }
 
@@ -98,19 +99,35 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
     btnSExit = Button(g, "btnSExit", "&Save/Exit", 503, 318, 85);
     btnSExit->setToolTip("Save changes and close the program.  No flowsheet entry is made.");
 
-    connect(ckbPmsg, &QCheckBox::toggled, this, &TPreferencesPage::ckbPmsgClick);
-    connect(ckbRestrict, &QCheckBox::toggled, pnlRestrict, &QWidget::setVisible);
-    connect(btnCUpdate, &QPushButton::clicked, this, &TPreferencesPage::btnCUpdateClick);
-    connect(btnROK, &QPushButton::clicked, this, &TPreferencesPage::btnROKClick);
-    connect(btnRCan, &QPushButton::clicked, this, &TPreferencesPage::btnRCanClick);
+    connect(ckbPmsg, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (!m_showing) ckbPmsgClick(ticked);
+    });
+    connect(ckbRestrict, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (!m_showing) pnlRestrict->setVisible(ticked);
+    });
+    connect(ckbDC, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (!m_showing) emit DischargedChanged(ticked);
+    });
+    connect(btnCUpdate, &QPushButton::clicked, this, &TPreferencesPage::ApplyClicked);
+    connect(btnROK, &QPushButton::clicked, this, &TPreferencesPage::RestrictionsAccepted);
+    connect(btnRCan, &QPushButton::clicked, this, &TPreferencesPage::RestrictionsCancelled);
+
+    // Every other change of a value is reported.
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    for (QLineEdit* e : {edtSDate, edtDur, edtODate, edtStop})
+        connect(e, &QLineEdit::textChanged, this, edited);
+    for (QPlainTextEdit* m : {memRisk, memSpInE, memPeople})
+        connect(m, &QPlainTextEdit::textChanged, this, edited);
+    for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{
+             ckbNoStop, ckbIncludeRisksInNote, ckbMsg, ckbPmsg, ckbAMmeds, rbComp, rbStand, ckbSA,
+             ckbRestrict, ckbRM, ckbRT, ckbRW, ckbRTh, ckbRF, ckbBridging})
+        connect(b, &QAbstractButton::toggled, this, edited);
 }
 
 QList<QCheckBox*> TPreferencesPage::NoDrawBoxes() const {
     return {ckbRM, ckbRT, ckbRW, ckbRTh, ckbRF};
-}
-
-QStringList TPreferencesPage::PeopleLines() const {
-    return MemoTextLines(memPeople->toPlainText());
 }
 
 void TPreferencesPage::ckbPmsgClick(bool ticked) {
@@ -118,81 +135,91 @@ void TPreferencesPage::ckbPmsgClick(bool ticked) {
     SetMemoEnabled(memPeople, ticked);
 }
 
-void TPreferencesPage::btnCUpdateClick() {
-    const Targets& t = m_targets;
-    // Morning medication.
-    TakesAMMeds = ckbAMmeds->isChecked() ? "1" : "0";
-    if (t.lblAM) t.lblAM->setVisible(ckbAMmeds->isChecked());
-    // Answering-machine permission.
-    if (ckbMsg->isChecked()) {
-        MessagePermission = "2";
-        if (t.lblMSG) t.lblMSG->setText("OK to leave anticoag information on answering machine. ");
-    } else {
-        MessagePermission = "1";
-        if (t.lblMSG)
-            t.lblMSG->setText(
-                "Pt has not given permission to leave anticoag messages on answering machine. ");
-    }
-    // Level of complexity; discharged counts as 2.
-    if (rbStand->isChecked()) {
-        if (t.lblComplex) t.lblComplex->hide();
-        Complexity = 0;
-    } else if (rbComp->isChecked()) {
-        if (t.lblComplex) t.lblComplex->show();
-        Complexity = 1;
-    }
-    if (ckbDC->isChecked()) Complexity = 2;
-    // Signed agreement.
-    SignedAgreement = ckbSA->isChecked() ? "Y" : "N";
-    if (t.lblSign)
-        t.lblSign->setText(ckbSA->isChecked() ? "Pt has a signed agreement."
-                                              : "NO signed agreement");
-    // The people allowed to take messages.
-    if (ckbPmsg->isChecked()) {
-        if (t.sbxPMsg) t.sbxPMsg->show();
-        if (t.lblPMsg) t.lblPMsg->show();
-        PeopleText.clear();
-        const QStringList lines = PeopleLines();
-        if (lines.isEmpty()) {
-            ckbPmsg->setChecked(false);
-        } else {
-            PeopleText = PeopleSentence(lines);
-            if (!lines.first().isEmpty()) {
-                if (t.lblPMsg)
-                    t.lblPMsg->setText("OK to leave anticoag message with " +
-                                       PeopleLabelText(PeopleText));
-            } else {
-                ShowMessageBox("Please enter person(s) allowed to take message",
-                               "Identify Person(s)", MB_OK | MB_ICONWARNING);
-            }
-        }
-    }
-    emit PreferencesApplied();
-}
+void TPreferencesPage::Show(const VisitDraft& visit) {
+    const PatientProfile& p = visit.Profile;
+    m_showing = true;
+    ShowText(edtSDate, p.StartDate);
+    ShowText(edtDur, p.Duration);
+    ShowText(edtODate, p.OrientationDate);
+    ShowText(edtStop, p.StopDate);
+    ShowChecked(ckbNoStop, p.Undetermined);
+    ShowChecked(ckbDC, p.Discharged);
+    // The stop date is for a discharged patient; the duration and the level for the others.
+    edtDur->setEnabled(!p.Discharged);
+    lblStopDate->setEnabled(p.Discharged);
+    edtStop->setEnabled(p.Discharged);
+    SetBase(edtStop, p.Discharged ? QColor(Qt::white) : kGreyed);
+    rbComp->setEnabled(!p.Discharged);
+    rbStand->setEnabled(!p.Discharged);
+    if (p.Level == ComplexityLevel::Neither)
+        UncheckRadios(rbComp, rbStand);
+    else
+        (p.Level == ComplexityLevel::Complex ? rbComp : rbStand)->setChecked(true);
 
-void TPreferencesPage::btnROKClick() {
-    btnROK->resize(50, btnROK->height());
-    btnROK->setText("&Revise");
-    NoDrawDays.clear();
+    ShowChecked(ckbSA, p.SignedAgreementTicked);
+    ShowChecked(ckbAMmeds, p.MorningMeds);
+    ShowChecked(ckbMsg, p.MessageMachine);
+    ShowChecked(ckbPmsg, p.PeoplePermitted);
+    ShowLines(memPeople, p.People);
+    SetMemoEnabled(memPeople, p.PeoplePermitted);
+    ShowLines(memRisk, p.Risks);
+    ShowChecked(ckbIncludeRisksInNote, p.IncludeRisksInNote);
+    ShowLines(memSpInE, p.SpecialInstructions);
+
+    if (ckbRestrict->isChecked() != p.RestrictDrawDays) {
+        ckbRestrict->setChecked(p.RestrictDrawDays);
+        pnlRestrict->setVisible(p.RestrictDrawDays);
+    }
     const QList<QCheckBox*> boxes = NoDrawBoxes();
     for (int d = 0; d < 5; ++d)
-        if (boxes[d]->isChecked()) NoDrawDays += QString::number(d + 1);
-    ShowMessageBox("Changes will be made upon completion of the visit.",
-                   "Changes Applied on Completion", MB_OK | MB_ICONINFORMATION);
-    static const char* const names[] = {"Mon", " Tues", " Wed", " Thurs", " Fri"};
-    QString label;
-    for (int d = 0; d < 5; ++d)
-        if (NoDrawDays.contains(QString::number(d + 1))) label += QString::fromLatin1(names[d]);
-    if (m_targets.lblNoDraw) m_targets.lblNoDraw->setText(label);
-    if (m_targets.pnlNoDraw) m_targets.pnlNoDraw->show();
+        ShowChecked(boxes[d], p.NoDrawTicks[size_t(d)]);
+    if (p.RestrictionsSet != m_restrictionsShown) ShowRestrictionsSet(p.RestrictionsSet);
+
+    ShowChecked(ckbBridging, p.BridgingEligible);
+    ckbBridgeComments->setVisible(!p.BridgingComments.isEmpty());
+    m_showing = false;
 }
 
-void TPreferencesPage::btnRCanClick() {
-    ckbRestrict->setChecked(false);
-    for (QCheckBox* box : NoDrawBoxes())
-        box->setChecked(false);
-    btnROK->resize(20, btnROK->height());
-    btnROK->setText("&OK");
-    pnlRestrict->hide();
-    if (m_targets.pnlNoDraw) m_targets.pnlNoDraw->hide();
+void TPreferencesPage::ShowRestrictionsSet(bool set) {
+    // Set restrictions show their panel, whose button then revises them.
+    m_restrictionsShown = set;
+    btnROK->resize(set ? 50 : 20, btnROK->height());
+    btnROK->setText(set ? "&Revise" : "&OK");
+    pnlRestrict->setVisible(set || ckbRestrict->isChecked());
+}
+
+void TPreferencesPage::Store(VisitDraft& visit) const {
+    PatientProfile& p = visit.Profile;
+    p.StartDate = edtSDate->text();
+    p.Duration = edtDur->text();
+    p.OrientationDate = edtODate->text();
+    p.StopDate = edtStop->text();
+    p.Undetermined = ckbNoStop->isChecked();
+    p.Discharged = ckbDC->isChecked();
+    p.Level = rbComp->isChecked()    ? ComplexityLevel::Complex
+              : rbStand->isChecked() ? ComplexityLevel::Standard
+                                     : ComplexityLevel::Neither;
+    p.SignedAgreementTicked = ckbSA->isChecked();
+    p.MorningMeds = ckbAMmeds->isChecked();
+    p.MessageMachine = ckbMsg->isChecked();
+    p.PeoplePermitted = ckbPmsg->isChecked();
+    p.People = Paragraphs(memPeople);
+    p.Risks = Paragraphs(memRisk);
+    p.IncludeRisksInNote = ckbIncludeRisksInNote->isChecked();
+    p.SpecialInstructions = Paragraphs(memSpInE);
+    p.RestrictDrawDays = ckbRestrict->isChecked();
+    const QList<QCheckBox*> boxes = NoDrawBoxes();
+    for (int d = 0; d < 5; ++d)
+        p.NoDrawTicks[size_t(d)] = boxes[d]->isChecked();
+    p.BridgingEligible = ckbBridging->isChecked();
+}
+
+void TPreferencesPage::ShowNewPatient() {
+    SetBase(edtODate, kRequiredColour);
+    MarkRequired(lblOrientationDate);
+    SetBase(edtDur, kRequiredColour);
+    MarkRequired(lblDuration);
+    MarkRequired(rbComp);
+    MarkRequired(rbStand);
+    btnSExit->setEnabled(false);
 }

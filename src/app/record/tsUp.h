@@ -10,9 +10,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+struct VisitDraft;
 
-// Pt Preferences tab: the patient's standing profile (group "Update Patient Information").
-// Apply (btnCUpdateClick) turns the controls into the preference values and the header texts.
+// Pt Preferences tab: the patient's standing profile (group "Update Patient Information"). It
+// shows the visit's profile and reports the user's changes; Apply, the discharged state and the
+// draw-day restrictions are the window's.
 class TPreferencesPage : public QWidget {
     Q_OBJECT
 public:
@@ -59,39 +61,27 @@ public:
     // The five no-draw boxes, Monday to Friday.
     QList<QCheckBox*> NoDrawBoxes() const;
 
-    // What Apply writes besides the page's own controls.
-    struct Targets {
-        QLabel* lblMSG = nullptr;
-        QLabel* lblSign = nullptr;
-        QLabel* lblComplex = nullptr;
-        QLabel* lblPMsg = nullptr;
-        QWidget* sbxPMsg = nullptr;
-        QLabel* lblAM = nullptr;
-        QFrame* pnlNoDraw = nullptr;
-        QLabel* lblNoDraw = nullptr;
-    };
-    void SetTargets(const Targets& targets) { m_targets = targets; }
-
-    // The values Apply keeps.
-    QString MessagePermission = QStringLiteral("0");
-    QString TakesAMMeds = QStringLiteral("0");
-    int Complexity = 0;
-    QString SignedAgreement;
-    QString PeopleText;
-    QString NoDrawDays;
-
-    // The memo lines as the header update sends them.
-    QStringList PeopleLines() const;
-
-    void btnCUpdateClick();
-    void btnROKClick();
-    void btnRCanClick();
+    // Shows the profile; showing reports nothing back.
+    void Show(const VisitDraft& visit);
+    // Writes the page's values into the profile.
+    void Store(VisitDraft& visit) const;
+    // A new patient: the required fields marked; nothing to save alone yet.
+    void ShowNewPatient();
 
 signals:
-    // Apply has run: the values above are current.
-    void PreferencesApplied();
+    // The user changed a value (Store takes it).
+    void Edited();
+    // "&Apply".
+    void ApplyClicked();
+    // "d/c from clinic" ticked or unticked by the user.
+    void DischargedChanged(bool discharged);
+    // The restriction panel's "&OK" and "X".
+    void RestrictionsAccepted();
+    void RestrictionsCancelled();
 
 private:
     void ckbPmsgClick(bool ticked);
-    Targets m_targets;
+    void ShowRestrictionsSet(bool set);
+    bool m_showing = false;
+    bool m_restrictionsShown = false;
 };

@@ -1,6 +1,7 @@
 #include "tsExit.h"
 
 #include "uikit.h"
+#include "visitdraft.h"
 
 using namespace UiKit;
 
@@ -55,4 +56,104 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
 
     btnTempSave = Button(this, "btnTempSave", "&Temp Save", 232, 300, 110);
     btnComp = Button(this, "btnComp", "&Complete visit", 352, 300, 130);
+
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    connect(dtpNextApp, &QDateEdit::dateChanged, this, edited);
+    connect(dtpAppTime, &QTimeEdit::timeChanged, this, edited);
+    connect(edtICD9, &QLineEdit::textChanged, this, edited);
+    QList<QAbstractButton*> buttons{ckbPlusDay, ckbINROrder, ckbCBC, ckbAddt, ckbCBOC, ckbNone};
+    for (QRadioButton* r : VisitButtons())
+        buttons << r;
+    for (QAbstractButton* b : buttons)
+        connect(b, &QAbstractButton::toggled, this, edited);
+}
+
+// The visit choices in the order of VisitType.
+QList<QRadioButton*> TExitPage::VisitButtons() const {
+    return {rbOVisit, rbSoffice, rbOclass, rbPharm, rbPhoneS, rbPhoneC, rbLetter};
+}
+
+void TExitPage::EnableChildControls(QWidget* group, bool enabled) {
+    for (QWidget* child : group->findChildren<QWidget*>())
+        child->setEnabled(enabled);
+    group->setEnabled(enabled);
+}
+
+void TExitPage::Show(const VisitDraft& visit) {
+    m_showing = true;
+    const SiteParameters& site = visit.Site;
+    const PatientProfile& p = visit.Profile;
+
+    ShowDate(dtpNextApp, visit.Return.NextDraw);
+    ShowTime(dtpAppTime, visit.Return.AppointmentTime);
+    ShowChecked(ckbPlusDay, visit.Return.NextDayCallback);
+    // A discharged patient does not return.
+    gbxReturnForINR->setVisible(!p.Discharged);
+    dtpNextApp->setVisible(!p.Discharged);
+    ShowText(lblNoDraw, p.Texts.NoDraw);
+    pnlNoDraw->setVisible(p.Texts.NoDrawShown);
+
+    ShowChecked(ckbINROrder, visit.Orders.Inr);
+    ShowChecked(ckbCBC, visit.Orders.Cbc);
+
+    const QList<QRadioButton*> visits = VisitButtons();
+    const int chosen = int(visit.Encounter.Type) - 1;
+    for (int i = 0; i < visits.size(); ++i)
+        if (i == chosen) visits[i]->setChecked(true);
+    if (chosen < 0)
+        for (QRadioButton* r : visits)
+            if (r->isChecked()) {
+                r->setAutoExclusive(false);
+                r->setChecked(false);
+                r->setAutoExclusive(true);
+            }
+    ShowChecked(ckbAddt, visit.Encounter.AdditionalTime);
+    ShowChecked(ckbCBOC, visit.Encounter.CbocLab);
+    ShowChecked(ckbNone, visit.Encounter.DoNotFile);
+    ShowText(edtICD9, p.IndicationCode);
+
+    // What the clinic's parameters switch on and off, once they are loaded.
+    if (site.Configured()) {
+        EnableChildControls(gbxRDV, site.EncountersFiled());
+        ckbINROrder->setEnabled(!p.Discharged && !site.InrOrderItem.isEmpty());
+        ckbCBC->setEnabled(!p.Discharged && !site.CbcOrderItem.isEmpty());
+        const bool times = site.AppointmentTimesOn();
+        dtpAppTime->setVisible(times);
+        dtpAppTime->setEnabled(times);
+        gbxReturnForINR->resize(times ? dtpAppTime->geometry().right() + 1 + 10
+                                      : kReturnGroupNarrowWidth,
+                                gbxReturnForINR->height());
+        ShowText(lblICD9, site.IcdCaption());
+    } else if (p.Discharged) {
+        ckbINROrder->setEnabled(false);
+        ckbCBC->setEnabled(false);
+    }
+    m_showing = false;
+}
+
+void TExitPage::Store(VisitDraft& visit) const {
+    visit.Return.NextDraw = dtpNextApp->date();
+    visit.Return.AppointmentTime = dtpAppTime->time();
+    visit.Return.NextDayCallback = ckbPlusDay->isChecked();
+    visit.Orders.Inr = ckbINROrder->isChecked();
+    visit.Orders.Cbc = ckbCBC->isChecked();
+    const QList<QRadioButton*> visits = VisitButtons();
+    visit.Encounter.Type = VisitType::None;
+    for (int i = 0; i < visits.size(); ++i)
+        if (visits[i]->isChecked()) visit.Encounter.Type = VisitType(i + 1);
+    visit.Encounter.AdditionalTime = ckbAddt->isChecked();
+    visit.Encounter.CbocLab = ckbCBOC->isChecked();
+    visit.Encounter.DoNotFile = ckbNone->isChecked();
+    visit.Profile.IndicationCode = edtICD9->text();
+}
+
+void TExitPage::ShowNewPatient() {
+    SetBase(dtpNextApp, kRequiredColour);
+    gbxReturnForINR->setTitle(RequiredCaption(gbxReturnForINR->title()));
+}
+
+void TExitPage::SetTextTabStops() {
+    TabStopWhenText(lblNoDraw);
 }

@@ -11,9 +11,10 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+struct VisitDraft;
 
 // "Exit" tab: return date, lab orders, letters and notes, encounter data and the two ways a
-// visit ends.
+// visit ends. It shows the visit's values and reports the user's changes.
 class TExitPage : public QWidget {
     Q_OBJECT
 public:
@@ -57,4 +58,25 @@ public:
 
     // Width of the return group when appointment times are off.
     static constexpr int kReturnGroupNarrowWidth = 220;
+
+    // Shows the return date, the draw-day restrictions, the lab orders and the encounter
+    // group as the visit and the clinic's parameters have them; showing reports nothing back.
+    void Show(const VisitDraft& visit);
+    // Writes the page's values into the visit.
+    void Store(VisitDraft& visit) const;
+    // A new patient: the next draw date is required.
+    void ShowNewPatient();
+    // For a screen reader: the no-draw days become a Tab stop when there are some.
+    void SetTextTabStops();
+
+    // Enables or disables a group and every control in it.
+    static void EnableChildControls(QWidget* group, bool enabled);
+
+signals:
+    // The user changed a value (Store takes it).
+    void Edited();
+
+private:
+    QList<QRadioButton*> VisitButtons() const;
+    bool m_showing = false;
 };

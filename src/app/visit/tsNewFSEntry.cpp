@@ -1,6 +1,7 @@
 #include "tsNewFSEntry.h"
 
 #include "uikit.h"
+#include "visitdraft.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -58,6 +59,89 @@ TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent) {
     Label(pnlNComm, "lblNCom", "Comments:", 6, 140, 100);
     memNCom = Memo(pnlNComm, "memNCom", 6, 156, 246, 136);
     btnNEntry = Button(pnlNComm, "btnNEntry", "&Update", 177, 298, 75);
+
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    for (QLineEdit* e : TabletFields() + MgFields() + QList<QLineEdit*>{edtTotT, edtTotM, edtPtNote})
+        connect(e, &QLineEdit::textChanged, this, edited);
+    connect(cboPS, &QComboBox::currentTextChanged, this, edited);
+    connect(ckbTWD, &QCheckBox::toggled, this, edited);
+    connect(memNCom, &QPlainTextEdit::textChanged, this, edited);
+}
+
+void TNewEntryPage::Show(const VisitDraft& visit) {
+    m_showing = true;
+    const DosingSchedule& s = visit.Schedule;
+    const QList<QLineEdit*> tablets = TabletFields();
+    const QList<QLineEdit*> mg = MgFields();
+    for (int d = 0; d < 7; ++d) {
+        ShowText(tablets[d], s.Tablets.value(d));
+        ShowText(mg[d], s.Mg.value(d));
+    }
+    ShowText(edtTotT, s.TotT);
+    ShowText(edtTotM, s.TotM);
+    if (cboPS->currentText() != s.StrengthText) {
+        const int item = cboPS->findText(s.StrengthText);
+        if (item >= 0)
+            cboPS->setCurrentIndex(item);
+        else
+            cboPS->setEditText(s.StrengthText);
+    }
+    if (gbxDailyDosing->title() != s.Caption) gbxDailyDosing->setTitle(s.Caption);
+    ShowChecked(ckbTWD, s.RecordWeeklyDose);
+    lblAM->setVisible(visit.Profile.TakesAMMeds == QLatin1String("1"));
+
+    ShowText(lblFSentry, visit.Entry.InProgress ? "Flow Sheet Entry in Progress:"
+                                                : "New Flow Sheet Entry:");
+    ShowText(edtPtNote, visit.Entry.PatientNotice);
+    ShowLines(memNCom, visit.Entry.Comments);
+    m_showing = false;
+}
+
+void TNewEntryPage::Store(VisitDraft& visit) const {
+    DosingSchedule& s = visit.Schedule;
+    s.Tablets.clear();
+    s.Mg.clear();
+    for (QLineEdit* t : TabletFields())
+        s.Tablets << t->text();
+    for (QLineEdit* m : MgFields())
+        s.Mg << m->text();
+    s.TotT = edtTotT->text();
+    s.TotM = edtTotM->text();
+    s.StrengthText = cboPS->currentText();
+    s.RecordWeeklyDose = ckbTWD->isChecked();
+    visit.Entry.PatientNotice = edtPtNote->text();
+    visit.Entry.Comments = Paragraphs(memNCom);
+}
+
+void TNewEntryPage::ShowEntryValues(const QString& inr, const QString& inrDate,
+                                    const QString& noteDate, const QString& weeklyMg) {
+    lblNINRval->setText(inr);
+    lblNidate->setText(inrDate);
+    lblNdate->setText(noteDate);
+    lblNTWDval->setText(weeklyMg);
+}
+
+void TNewEntryPage::ShowNewPatient() {
+    SetBase(cboPS, kRequiredColour);
+    MarkRequired(lblPillStrength);
+}
+
+QList<QWidget*> TNewEntryPage::DosingTabOrder() const {
+    QList<QWidget*> order;
+    const QList<QLineEdit*> tablets = TabletFields();
+    const QList<QLineEdit*> mg = MgFields();
+    for (int d = 0; d < 7; ++d)
+        order << tablets[d] << mg[d];
+    order << edtTotT << edtTotM;
+    return order;
+}
+
+void TNewEntryPage::SetTextTabStops() {
+    for (QWidget* w : std::initializer_list<QWidget*>{lblNINRval, lblNidate, lblNdate, lblNTWDval,
+                                                      edtTotT, edtTotM})
+        TabStop(w);
 }
 
 QList<QLineEdit*> TNewEntryPage::TabletFields() const {

@@ -1,6 +1,7 @@
 #include "tsOLD.h"
 
 #include "uikit.h"
+#include "visitdraft.h"
 
 using namespace UiKit;
 
@@ -33,4 +34,68 @@ TOutsideLabPage::TOutsideLabPage(QWidget* parent) : QWidget(parent) {
     dtpExp = DatePicker(pnlFee, "dtpExp", 8, 102, 110);
     lblExp->hide();
     dtpExp->hide();
+
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    for (QLineEdit* e : {edtNewInr, edtLoc, edtLPhone, edtLFax, edtNewHCT})
+        connect(e, &QLineEdit::textChanged, this, edited);
+    for (QDateEdit* d : {dtpINR, dtpLAB, dtpExp})
+        connect(d, &QDateEdit::dateChanged, this, edited);
+    // Choosing a fee basis shows its expiry date for "Primary" and "Secondary".
+    for (QRadioButton* r : {rbFeeNo, rbFeePrimary, rbFeeSecondary})
+        connect(r, &QRadioButton::toggled, this, [this, edited](bool on) {
+            if (!on) return;
+            ShowFeeBasis(FeeBasis());
+            edited();
+        });
+}
+
+int TOutsideLabPage::FeeBasis() const {
+    return rbFeePrimary->isChecked() ? 1 : rbFeeSecondary->isChecked() ? 2 : 0;
+}
+
+void TOutsideLabPage::ShowFeeBasis(int feeBasis) {
+    const bool expiry = feeBasis != 0;
+    lblExp->setVisible(expiry);
+    dtpExp->setVisible(expiry);
+}
+
+void TOutsideLabPage::Show(const VisitDraft& visit) {
+    m_showing = true;
+    const OutsideLabEntry& lab = visit.OutsideLab;
+    ShowText(edtNewInr, lab.Inr);
+    ShowDate(dtpINR, lab.DateDrawn);
+    ShowText(edtLoc, lab.Location);
+    ShowText(edtLPhone, lab.Phone);
+    ShowText(edtLFax, lab.Fax);
+    ShowText(edtNewHCT, lab.Hct);
+    const PatientProfile& p = visit.Profile;
+    ShowDate(dtpLAB, p.StandingOrderExpiry);
+    ShowDate(dtpExp, p.FeeBasisExpiry);
+    if (p.FeeBasisChosen) {
+        QRadioButton* fee = p.FeeBasis == 1   ? rbFeePrimary
+                            : p.FeeBasis == 2 ? rbFeeSecondary
+                                              : rbFeeNo;
+        fee->setChecked(true);
+    }
+    ShowFeeBasis(p.FeeBasis);
+    m_showing = false;
+}
+
+void TOutsideLabPage::Store(VisitDraft& visit) const {
+    OutsideLabEntry& lab = visit.OutsideLab;
+    lab.Inr = edtNewInr->text();
+    lab.DateDrawn = dtpINR->date();
+    lab.Location = edtLoc->text();
+    lab.Phone = edtLPhone->text();
+    lab.Fax = edtLFax->text();
+    lab.Hct = edtNewHCT->text();
+    PatientProfile& p = visit.Profile;
+    p.StandingOrderExpiry = dtpLAB->date();
+    p.FeeBasisExpiry = dtpExp->date();
+    if (rbFeeNo->isChecked() || rbFeePrimary->isChecked() || rbFeeSecondary->isChecked()) {
+        p.FeeBasis = FeeBasis();
+        p.FeeBasisChosen = true;
+    }
 }

@@ -8,8 +8,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+struct VisitDraft;
 
-// "Enter Outside Lab Data" page of the Enter Information tab.
+// "Enter Outside Lab Data" page of the Enter Information tab: the outside result, its lab and
+// the fee basis. It shows the visit's values and reports the user's changes.
 class TOutsideLabPage : public QWidget {
     Q_OBJECT
 public:
@@ -29,4 +31,19 @@ public:
     QRadioButton* rbFeeSecondary;
     QLabel* lblExp;
     QDateEdit* dtpExp;
+
+    // Shows the outside lab's values, the standing order and the fee basis; showing reports
+    // nothing back.
+    void Show(const VisitDraft& visit);
+    // Writes the page's values into the visit.
+    void Store(VisitDraft& visit) const;
+
+signals:
+    // The user changed a value (Store takes it).
+    void Edited();
+
+private:
+    int FeeBasis() const;
+    void ShowFeeBasis(int feeBasis);
+    bool m_showing = false;
 };

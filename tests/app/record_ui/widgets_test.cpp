@@ -1,13 +1,15 @@
 // The record's widgets on their own: the INR chart, the flowsheet grid, the preferences' Apply
-// and the unlock panel without a list.
+// with the header, and the unlock panel without a list.
 
 #include "clinicqueries.h"
+#include "headerpanel.h"
 #include "inrchartview.h"
 #include "messagebox.h"
 #include "speech.h"
 #include "tsFlow.h"
 #include "tsUp.h"
 #include "unlockpanel.h"
+#include "visitdraft.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -96,7 +98,7 @@ struct FlowFixture {
     QTabWidget* tabs;
     QWidget* other;
     TFlowsheetPage* page;
-    QPushButton* btnDD;
+    bool dosingChangeOpen = false;
 
     FlowFixture() {
         auto* layout = new QVBoxLayout(&window);
@@ -106,8 +108,7 @@ struct FlowFixture {
         tabs->addTab(other, "Demographics");
         tabs->addTab(page, "Flowsheet");
         layout->addWidget(tabs);
-        btnDD = new QPushButton("Change &daily dosing", &window);
-        btnDD->setObjectName("btnDD");
+        page->SetDosingChangeOpen([this] { return dosingChangeOpen; });
         window.resize(640, 420);
     }
 };
@@ -123,7 +124,8 @@ const QStringList kTwoEntries = {
 TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     ScriptedMessageBox boxes;
     TFlowsheetPage page;
-    page.Load(ParseFlowsheet(kTwoEntries));
+    const Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    page.ShowFlowsheet(flow);
     ASSERT_EQ(page.stgAC->rowCount(), 4);
     EXPECT_EQ(page.stgAC->columnCount(), 5);
     EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
@@ -153,7 +155,8 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
 TEST(FlowsheetPageTest, EveryClickSelectsItsCell) {
     ScriptedMessageBox boxes;
     FlowFixture f;
-    f.page->Load(ParseFlowsheet(kTwoEntries));
+    const Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    f.page->ShowFlowsheet(flow);
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
@@ -203,7 +206,8 @@ TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView) {
               << "Stable."
               << "Next draw in a week.";
     FlowFixture f;
-    f.page->Load(ParseFlowsheet(lines));
+    const Flowsheet flow = ParseFlowsheet(lines);
+    f.page->ShowFlowsheet(flow);
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
@@ -214,7 +218,8 @@ TEST(FlowsheetPageTest, ManyEntriesScrollTheNewestIntoView) {
 TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows) {
     ScriptedMessageBox boxes;
     FlowFixture f;
-    f.page->Load(ParseFlowsheet({}));
+    const Flowsheet flow = ParseFlowsheet({});
+    f.page->ShowFlowsheet(flow);
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
@@ -229,7 +234,8 @@ TEST(FlowsheetPageTest, AnEmptyFlowsheetWarnsEachTimeTheTabShows) {
 TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
     ScriptedMessageBox boxes;
     FlowFixture f;
-    f.page->Load(ParseFlowsheet(kTwoEntries));
+    const Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    f.page->ShowFlowsheet(flow);
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
@@ -237,7 +243,7 @@ TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     f.tabs->setCurrentWidget(f.page);
-    f.btnDD->setText("&OK");
+    f.dosingChangeOpen = true;
     f.tabs->setCurrentWidget(f.other);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.shown.isEmpty(); }, 10000));
     ASSERT_EQ(boxes.shown.size(), 1);
@@ -246,18 +252,19 @@ TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
     EXPECT_EQ(f.tabs->currentWidget(), f.page);
 }
 
+// The Pt Preferences page with the header it writes its texts to, as the window applies it:
+// the page's values into the visit, Apply, and the visit shown again.
 struct PrefsFixture {
     TPreferencesPage page;
-    QLabel lblMSG, lblSign, lblComplex, lblPMsg, lblAM;
+    THeaderPanel header;
+    VisitDraft visit;
 
-    PrefsFixture() {
-        TPreferencesPage::Targets t;
-        t.lblMSG = &lblMSG;
-        t.lblSign = &lblSign;
-        t.lblComplex = &lblComplex;
-        t.lblPMsg = &lblPMsg;
-        t.lblAM = &lblAM;
-        page.SetTargets(t);
+    bool Apply() {
+        page.Store(visit);
+        const bool ask = ApplyPreferences(visit.Profile);
+        page.Show(visit);
+        header.Show(visit);
+        return ask;
     }
 };
 
@@ -268,21 +275,21 @@ TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts) {
     f.page.rbComp->setChecked(true);
     f.page.ckbPmsg->setChecked(true);
     f.page.memPeople->setPlainText("John\nMary\nAnn");
-    f.page.btnCUpdateClick();
-    EXPECT_EQ(f.page.MessagePermission, "2");
-    EXPECT_EQ(f.lblMSG.text(), "OK to leave anticoag information on answering machine. ");
-    EXPECT_EQ(f.page.TakesAMMeds, "1");
-    EXPECT_FALSE(f.lblAM.isHidden());
-    EXPECT_EQ(f.page.Complexity, 1);
-    EXPECT_FALSE(f.lblComplex.isHidden());
-    EXPECT_EQ(f.page.SignedAgreement, "N");
-    EXPECT_EQ(f.lblSign.text(), "NO signed agreement");
-    EXPECT_EQ(f.page.PeopleText, "John, Mary,  && Ann.");
-    EXPECT_EQ(f.lblPMsg.text(), "OK to leave anticoag message with John, Mary,  & Ann.");
+    f.Apply();
+    const PatientProfile& p = f.visit.Profile;
+    EXPECT_EQ(p.MessagePermission, "2");
+    EXPECT_EQ(f.header.lblMSG->text(), "OK to leave anticoag information on answering machine. ");
+    EXPECT_EQ(p.TakesAMMeds, "1");
+    EXPECT_EQ(p.Complexity, 1);
+    EXPECT_FALSE(f.header.lblComplex->isHidden());
+    EXPECT_EQ(p.SignedAgreement, "N");
+    EXPECT_EQ(f.header.lblSign->text(), "NO signed agreement");
+    EXPECT_EQ(p.PeopleText, "John, Mary,  && Ann.");
+    EXPECT_EQ(f.header.lblPMsg->text(), "OK to leave anticoag message with John, Mary,  & Ann.");
 
     f.page.ckbDC->setChecked(true);
-    f.page.btnCUpdateClick();
-    EXPECT_EQ(f.page.Complexity, 2);
+    f.Apply();
+    EXPECT_EQ(p.Complexity, 2);
 }
 
 TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself) {
@@ -290,7 +297,7 @@ TEST(PreferencesPageTest, PeopleBoxWithAnEmptyMemoUnticksItself) {
     PrefsFixture f;
     f.page.ckbPmsg->setChecked(true);
     EXPECT_TRUE(f.page.memPeople->isEnabled());
-    f.page.btnCUpdateClick();
+    EXPECT_FALSE(f.Apply());
     EXPECT_FALSE(f.page.ckbPmsg->isChecked());
     EXPECT_FALSE(f.page.memPeople->isEnabled());
     EXPECT_TRUE(boxes.shown.isEmpty());

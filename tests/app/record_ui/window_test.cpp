@@ -169,9 +169,9 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(h->lblSign->text(), "Pt has a signed agreement.");
     EXPECT_TRUE(up->ckbMsg->isChecked());
     EXPECT_EQ(h->lblMSG->text(), "OK to leave anticoag information on answering machine. ");
-    EXPECT_EQ(window->Session.MessagePermission, "2");
+    EXPECT_EQ(window->Visit.Profile.MessagePermission, "2");
     EXPECT_TRUE(up->ckbAMmeds->isChecked());
-    EXPECT_EQ(window->Session.TakesAMMeds, "1");
+    EXPECT_EQ(window->Visit.Profile.TakesAMMeds, "1");
     EXPECT_TRUE(up->ckbPmsg->isChecked());
     EXPECT_TRUE(up->memPeople->isEnabled());
     EXPECT_EQ(h->lblPMsg->text(), "OK to leave anticoag message with Robert Anderson "
@@ -180,7 +180,7 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(up->memRisk->toPlainText(), "History of GI bleed 2019\nAge over 75");
     EXPECT_TRUE(up->ckbBridging->isChecked());
     EXPECT_FALSE(up->ckbBridgeComments->isHidden());
-    EXPECT_EQ(window->Loader().BridgingComments().size(), 2);
+    EXPECT_EQ(window->Visit.Profile.BridgingComments.size(), 2);
     // No draws on Wednesday and Friday.
     EXPECT_TRUE(up->ckbRW->isChecked());
     EXPECT_TRUE(up->ckbRF->isChecked());
@@ -193,7 +193,7 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     TOutsideLabPage* old = window->tsInfo->tsOLD;
     EXPECT_TRUE(old->rbFeePrimary->isChecked());
     EXPECT_FALSE(old->dtpExp->isHidden());
-    EXPECT_EQ(window->Loader().FeeBasis(), 1);
+    EXPECT_EQ(window->Visit.Profile.FeeBasis, 1);
     // The next draw keeps its time (appointment times are on in this clinic).
     EXPECT_EQ(window->tsExit->dtpNextApp->date(), Dates::Today());
     EXPECT_EQ(window->tsExit->dtpAppTime->time(), QTime(10, 30));
@@ -269,7 +269,7 @@ TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
     EXPECT_EQ(window->Session.PatientDFN, "102");
-    EXPECT_EQ(window->Loader().StoredEntryState(), "TEMPSAVE");
+    EXPECT_EQ(window->Visit.Profile.StoredEntryState, "TEMPSAVE");
     EXPECT_EQ(window->pcMain->currentWidget(), window->tsInfo);
     TNewEntryPage* entry = window->tsInfo->tsNewFSEntry;
     EXPECT_EQ(window->tsInfo->pcInfo->currentWidget(), entry);
@@ -323,7 +323,7 @@ TEST_F(RecordWindowTest, NewPatientIsSetUpForHisFirstEntry) {
     EXPECT_EQ(entry->edtTotM->text(), "35");
     // The hemoglobin result changes the group's caption.
     EXPECT_EQ(window->tsDem->gbxLastHCT->title(), "Last Hgb");
-    EXPECT_TRUE(window->Loader().HgbShown());
+    EXPECT_TRUE(window->Visit.Hct.HgbShown);
 
     // Closing the instructions brings the chart and the statistics back.
     window->pnlNewPt->btnCloseInstr->click();
@@ -348,7 +348,7 @@ TEST_F(RecordWindowTest, DischargedPatientShowsTheInactiveState) {
     EXPECT_FALSE(up->rbStand->isChecked());
     EXPECT_TRUE(window->tsExit->gbxReturnForINR->isHidden());
     EXPECT_FALSE(window->tsExit->ckbINROrder->isChecked());
-    EXPECT_EQ(window->Loader().Complexity(), 2);
+    EXPECT_EQ(window->Visit.Profile.Complexity, 2);
 
     // Unticking by hand restores the active state.
     up->ckbDC->setChecked(false);
@@ -380,12 +380,12 @@ TEST_F(RecordWindowTest, DueReminderIsShownOnceOnActivation) {
     EXPECT_EQ(window->tsDem->btnRemind->text(), "View &Reminder");
     EXPECT_EQ(window->tsDem->memRemind->toPlainText(),
               "Check CBC results from hematology\nAsk about upcoming dental work");
-    ASSERT_TRUE(window->PendingReminderNotice);
-    EXPECT_EQ(window->PendingReminderNotice(),
+    ASSERT_EQ(window->Visit.Profile.Reminder, ReminderState::NoticePending);
+    EXPECT_EQ(TakeReminderNotice(window->Visit.Profile),
               "Anticoagulation Reminder message for GARCIA,MARIA: \r\n Check CBC results from "
               "hematology Ask about upcoming dental work");
-    EXPECT_TRUE(window->PendingReminderNotice().isEmpty());
-    EXPECT_EQ(window->tsDem->Reminder, ReminderState::Held);
+    EXPECT_TRUE(TakeReminderNotice(window->Visit.Profile).isEmpty());
+    EXPECT_EQ(window->Visit.Profile.Reminder, ReminderState::Held);
 }
 
 TEST_F(RecordWindowTest, APieceThatIsNotANumberEndsTheStartUpWhereItStands) {
@@ -513,7 +513,7 @@ TEST_F(RecordWindowTest, ReminderSetAndSentOnExit) {
     boxes.Answer(IDYES);
     dem->btnRemOK->click();
     EXPECT_EQ(Captions().mid(2), (QStringList{"Reminder Complete", "Exit Now?"}));
-    EXPECT_EQ(dem->Reminder, ReminderState::Held);
+    EXPECT_EQ(window->Visit.Profile.Reminder, ReminderState::Held);
     EXPECT_EQ(dem->btnRemind->text(), "View &Reminder");
     const auto remind = server.calls("QVZT2 REMIND");
     ASSERT_EQ(remind.size(), 1);
@@ -549,9 +549,9 @@ TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem) {
     window->pcMain->setCurrentWidget(window->tsUp);
     window->tsUp->ckbMsg->setChecked(false);
     window->tsUp->ckbSA->setChecked(false);
-    EXPECT_EQ(window->Session.MessagePermission, "2");
+    EXPECT_EQ(window->Visit.Profile.MessagePermission, "2");
     window->pcMain->setCurrentWidget(window->tsDem);
-    EXPECT_EQ(window->Session.MessagePermission, "1");
+    EXPECT_EQ(window->Visit.Profile.MessagePermission, "1");
     EXPECT_EQ(window->pnlTop->lblMSG->text(),
               "Pt has not given permission to leave anticoag messages on answering machine. ");
     EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement");

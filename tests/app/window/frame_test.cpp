@@ -9,6 +9,7 @@
 #include "messagebox.h"
 #include "newpatientpanel.h"
 #include "qvcombobox.h"
+#include "inrchartview.h"
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
 #include "splash.h"
@@ -144,7 +145,7 @@ TEST(FrameTest, EditMenuRules) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     w->activateWindow();
     QApplication::clipboard()->setText("pasted");
-    auto* memo = w->findChild<QPlainTextEdit*>("memNewPt");
+    QPlainTextEdit* memo = w->pnlNewPt->memNewPt;
     QLineEdit* edit = w->tsInfo->tsNewFSEntry->edtPtNote;
     w->pnlNewPt->show();
 
@@ -202,12 +203,10 @@ TEST(FrameTest, NewPatientInstructions) {
     EXPECT_EQ(lines[15], "Note that lab orders must then be signed in Mendex.");
 
     auto w = Frame();
-    EXPECT_EQ(w->findChild<QPlainTextEdit*>("memNewPt")->toPlainText().split('\n'), lines);
+    EXPECT_EQ(w->pnlNewPt->memNewPt->toPlainText().split('\n'), lines);
     // The instructions share their place with the Demographics groups.
-    auto* chart = w->tsDem->findChild<QWidget*>("chrtINR");
-    auto* hct = w->tsDem->findChild<QWidget*>("gbxLastHCT");
-    ASSERT_NE(chart, nullptr);
-    ASSERT_NE(hct, nullptr);
+    QWidget* chart = w->tsDem->chrtINR;
+    QWidget* hct = w->tsDem->gbxLastHCT;
     ASSERT_FALSE(chart->isHidden());
     w->pnlNewPt->show();
     w->ToggleDemVisible();
@@ -279,27 +278,28 @@ TEST(FrameTest, OtherGoalPanelAndIncompleteFields) {
     ScriptedMessageBox boxes;
     THeaderPanel* h = w->pnlTop;
     h->cbxINRGoal->setCurrentIndex(3);
-    w->cbxINRGoalChange();
+    h->cbxINRGoalChange();
     EXPECT_FALSE(h->gbxINRset->isHidden());
     EXPECT_TRUE(h->gbxContactInfo->isHidden());
-    w->btnNGOKClick();
+    h->btnNGOKClick();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].caption, "Incomplete Record");
     EXPECT_FALSE(h->gbxINRset->isHidden());
-    w->btnNGCloseClick();
+    h->btnNGCloseClick();
     EXPECT_EQ(h->cbxINRGoal->currentText(), "Other");
-    EXPECT_FALSE(w->cbxINRGoalExit());
+    EXPECT_FALSE(h->cbxINRGoalExit());
     EXPECT_EQ(boxes.shown.last().caption, "INR Goal Range Required");
     EXPECT_EQ(boxes.shown.last().text,
               "No specific INR Goal Range entered.\r\nPlease specify a valid range...");
 
     h->cbxINRGoal->setCurrentIndex(3);
-    w->cbxINRGoalChange();
+    h->cbxINRGoalChange();
     h->edtMin->setText("2.2");
     h->edtMax->setText("3.1");
-    w->btnNGOKClick();
+    h->btnNGOKClick();
     EXPECT_EQ(h->cbxINRGoal->currentText(), "2.2-3.1");
-    EXPECT_EQ(w->ChartTitle(), "INR  (Goal: 2.2-3.1)");
+    EXPECT_EQ(w->Visit.Profile.Goal, "2.2-3.1");
+    EXPECT_EQ(w->tsDem->chrtINR->Title(), "INR  (Goal: 2.2-3.1)");
     EXPECT_TRUE(h->gbxINRset->isHidden());
     EXPECT_FALSE(h->gbxContactInfo->isHidden());
 }
@@ -362,14 +362,14 @@ TEST(FrameTest, NewIndicationPanel) {
     THeaderPanel* h = w->pnlTop;
     h->cbxIndic->SetItems({"DVT^453.40", "Other"});
     h->cbxIndic->SelectIndex(0);
-    w->cbxIndicChange();
+    h->cbxIndicChange();
     EXPECT_EQ(w->tsExit->edtICD9->text(), "453.40");
     h->cbxIndic->SelectIndex(1);
-    w->cbxIndicChange();
+    h->cbxIndicChange();
     EXPECT_FALSE(h->gbxICD->isHidden());
     EXPECT_TRUE(h->gbxContactInfo->isHidden());
 
-    w->btnNIOKClick();
+    h->btnNIOKClick();
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "Please complete all fields");
     // Typing at 29 characters warns and holds the text to 30.
@@ -381,12 +381,14 @@ TEST(FrameTest, NewIndicationPanel) {
 
     h->edtNIndic->setText("Antiphospholipid syndrome");
     h->edtNICD9->setText("289.81");
-    w->btnNIOKClick();
+    h->btnNIOKClick();
     EXPECT_EQ(h->cbxIndic->Text(), "Antiphospholipid syndrome");
     EXPECT_EQ(w->tsExit->edtICD9->text(), "289.81");
+    EXPECT_EQ(w->Visit.Profile.IndicationText, "Antiphospholipid syndrome");
+    EXPECT_EQ(w->Visit.Profile.IndicationCode, "289.81");
     EXPECT_TRUE(h->gbxICD->isHidden());
     EXPECT_FALSE(h->gbxContactInfo->isHidden());
-    EXPECT_TRUE(w->cbxIndicExit());
+    EXPECT_TRUE(h->cbxIndicExit());
 }
 
 // For a screen reader the header texts become Tab stops; the empty ones do not.

@@ -21,8 +21,6 @@ struct TSessionValues {
     QString SaveMode;
     QString EncounterKind;
     QString EncounterIndication;
-    QString MessagePermission;
-    QString TakesAMMeds;
     QString SalutationName;
     bool ClinicChanged = false;
 
@@ -31,8 +29,6 @@ struct TSessionValues {
     void SetInitialValues() {
         SaveMode = QStringLiteral("SAVE");
         EncounterKind = QStringLiteral("A");
-        MessagePermission = QStringLiteral("0");
-        TakesAMMeds = QStringLiteral("0");
         EncounterIndication.clear();
     }
 };

@@ -74,6 +74,7 @@ struct PatientProfile {
 
     // Outside labs paid by fee basis: 0 no, 1 primary, 2 secondary; and the standing order.
     int FeeBasis = 0;
+    bool FeeBasisChosen = false; // a fee basis button is chosen (loaded, or by the user)
     QDate FeeBasisExpiry;
     QDate StandingOrderExpiry;
 

@@ -78,7 +78,10 @@ public:
         ApplyPreferences(p);
     }
     void ApplyEntryState(const QString& state) override { p.StoredEntryState = state; }
-    void ApplyFeeBasis(int feeBasis) override { p.FeeBasis = feeBasis; }
+    void ApplyFeeBasis(int feeBasis) override {
+        p.FeeBasis = feeBasis;
+        p.FeeBasisChosen = true;
+    }
     void ApplyFeeBasisExpiry(const QDate& date) override { p.FeeBasisExpiry = date; }
     void ApplyStandingOrderExpiry(const QDate& date) override { p.StandingOrderExpiry = date; }
     void ApplyReminder(const QDate& date, ReminderState state, const QString& notice) override {
