@@ -29,7 +29,7 @@ void ScheduleScreenshot(TfrmKalvera& window) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // 1.
+    // The application, with the broker's windows.
     TKalveraApplication app(argc, argv);
     InstallBrokerUi();
     // A server error that drops the connection ends the run, also during start-up.
@@ -53,31 +53,29 @@ int main(int argc, char** argv) {
         SetSignonDelegate(codes.get());
     }
 
-    // 2.
     ShowSplash();
-    // 3.
+    // The title and the help file.
     // The name only: a display name would be appended to the caption of every other window and
     // message box.
     QApplication::setApplicationName("Kalvera");
     SetApplicationHelpFile(QCoreApplication::applicationDirPath() +
                            "/Dezazuza_rivi_rede/index.html");
 
-    // 4. Creating the window runs the start-up sequence.
+    // Creating the window runs the start-up sequence.
     TfrmKalvera::Options options;
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // 5. The cosigner, encounter and bridging comments windows are created here once they
+    // The cosigner, encounter and bridging comments windows are created here once they
     // exist.
 
-    // 6.
     HideSplash();
 
     int code = 0;
     if (!window->Terminated()) {
         window->show();
         ScheduleScreenshot(*window);
-        // 7.
+        // The message loop.
         code = QApplication::exec();
     }
     window.reset();

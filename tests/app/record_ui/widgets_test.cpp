@@ -9,6 +9,7 @@
 #include "tsFlow.h"
 #include "tsUp.h"
 #include "unlockpanel.h"
+#include "visit/tsNewFSEntry.h"
 #include "visitdraft.h"
 
 #include <QApplication>
@@ -257,6 +258,7 @@ TEST(FlowsheetPageTest, LeavingWithAnOpenDosingChangeReturnsToTheTab) {
 struct PrefsFixture {
     TPreferencesPage page;
     THeaderPanel header;
+    TNewEntryPage entry;
     VisitDraft visit;
 
     bool Apply() {
@@ -264,6 +266,7 @@ struct PrefsFixture {
         const bool ask = ApplyPreferences(visit.Profile);
         page.Show(visit);
         header.Show(visit);
+        entry.Show(visit);
         return ask;
     }
 };
@@ -280,6 +283,7 @@ TEST(PreferencesPageTest, ApplyWritesTheValuesAndTheHeaderTexts) {
     EXPECT_EQ(p.MessagePermission, "2");
     EXPECT_EQ(f.header.lblMSG->text(), "OK to leave anticoag information on answering machine. ");
     EXPECT_EQ(p.TakesAMMeds, "1");
+    EXPECT_FALSE(f.entry.lblAM->isHidden());
     EXPECT_EQ(p.Complexity, 1);
     EXPECT_FALSE(f.header.lblComplex->isHidden());
     EXPECT_EQ(p.SignedAgreement, "N");

@@ -8,6 +8,7 @@
 #include "dates.h"
 #include "fKalvera.h"
 #include "headerpanel.h"
+#include "headerupdate.h"
 #include "idle.h"
 #include "inrchartview.h"
 #include "messagebox.h"
@@ -555,6 +556,41 @@ TEST_F(RecordWindowTest, LeavingPtPreferencesAppliesThem) {
     EXPECT_EQ(window->pnlTop->lblMSG->text(),
               "Pt has not given permission to leave anticoag messages on answering machine. ");
     EXPECT_EQ(window->pnlTop->lblSign->text(), "NO signed agreement");
+}
+
+} // namespace
+
+namespace {
+
+// The level of complexity chosen on Pt Preferences reaches the header label and the visit on
+// Apply, and the header update sends what the label shows.
+TEST_F(RecordWindowTest, ComplexityChangedOnPtPreferencesReachesTheHeaderAndTheVisit) {
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TPreferencesPage* up = window->tsUp;
+    QLabel* label = window->pnlTop->lblComplex;
+    const PatientProfile& p = window->Visit.Profile;
+    ASSERT_TRUE(label->isHidden());
+    window->pcMain->setCurrentWidget(up);
+
+    up->rbComp->setChecked(true);
+    EXPECT_EQ(p.Level, ComplexityLevel::Complex);
+    // The header follows on Apply, not on the click.
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(p.Complexity, 0);
+    up->btnCUpdate->click();
+    EXPECT_FALSE(label->isHidden());
+    EXPECT_EQ(label->text(), "Complex Patient");
+    EXPECT_EQ(p.Complexity, 1);
+    EXPECT_EQ(HeaderLine(window->Visit).section('^', 9, 9), "1");
+
+    // Back to standard; leaving the tab applies it.
+    up->rbStand->setChecked(true);
+    window->pcMain->setCurrentWidget(window->tsDem);
+    EXPECT_TRUE(label->isHidden());
+    EXPECT_EQ(p.Complexity, 0);
+    EXPECT_TRUE(up->rbStand->isChecked());
+    EXPECT_EQ(HeaderLine(window->Visit).section('^', 9, 9), "0");
 }
 
 } // namespace
