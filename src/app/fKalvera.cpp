@@ -313,7 +313,7 @@ void TfrmKalvera::StartupSequence() {
     if (!Visit.Profile.Goal.isEmpty()) ColourLastINR();
 
     // No stored return date: no missed-appointment letter.
-    if (!Visit.Profile.StoredNextDraw.isValid()) tsExit->btnMA->setEnabled(false);
+    if (!Visit.Profile.StoredNextDraw.isValid()) tsExit->DisableMissedAppointmentLetter();
 
     // With a screen reader the header's texts are Tab stops.
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();

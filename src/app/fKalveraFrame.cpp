@@ -289,7 +289,7 @@ void TfrmKalvera::ToggleDemVisible() {
 void TfrmKalvera::btnCloseInstrClick() {
     pnlNewPt->hide();
     ToggleDemVisible();
-    tsDem->chrtINR->setFocus();
+    tsDem->FocusChart();
 }
 
 void TfrmKalvera::EnableChildControls(QWidget* group, bool enabled) {

@@ -64,6 +64,6 @@ void TfrmKalvera::pcMainChange(int index) {
     ReturnToNormalStacking();
     if (!pnlTop->RequireClinic()) {
         ShowTab(tsDem, false);
-        pnlTop->cbxSite->setFocus();
+        pnlTop->FocusClinic();
     }
 }

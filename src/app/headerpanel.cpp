@@ -314,8 +314,12 @@ void THeaderPanel::cbxSiteSelect() {
 bool THeaderPanel::RequireClinic() {
     if (!cbxSite->Text().isEmpty()) return true;
     ShowMessageBox(kClinicRequiredText, "Clinic Required", MB_OK | MB_ICONWARNING);
-    cbxSite->setFocus();
+    FocusClinic();
     return false;
+}
+
+void THeaderPanel::FocusClinic() {
+    cbxSite->setFocus();
 }
 
 bool THeaderPanel::cbxSiteExit() {

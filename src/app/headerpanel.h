@@ -92,6 +92,7 @@ public:
     // False, with "Must have a Clinic selected to proceed." and the focus in the clinic box,
     // when no clinic is chosen.
     bool RequireClinic();
+    void FocusClinic();
     // For a screen reader: the static texts become Tab stops (the empty ones do not).
     void SetTextTabStops();
 

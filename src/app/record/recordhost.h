@@ -5,7 +5,7 @@
 #include <functional>
 
 // What the record's pages read from the main window at the moment they act: the clinic of the
-// run and its name. The main window's record loader installs these.
+// run and its name, the patient and whether he is new. The main window installs these.
 struct TRecordHost {
     std::function<QString()> ClinicId;   // ClinicId (its first ";" part is the clinic)
     std::function<QString()> ClinicName; // the site parameter ClinicName

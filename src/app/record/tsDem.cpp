@@ -106,6 +106,10 @@ void TDemographicsPage::ToggleGroups() {
         w->setVisible(w->isHidden());
 }
 
+void TDemographicsPage::FocusChart() {
+    chrtINR->setFocus();
+}
+
 void TDemographicsPage::SetTextTabStops() {
     for (QWidget* w : std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblRSR,
                                                       lblPctOfVisits, gbxShow, lblHCT,

@@ -54,6 +54,7 @@ public:
     void GreyPercentInGoal();
     // The groups that share their place with the new-patient instructions show or hide.
     void ToggleGroups();
+    void FocusChart();
     // For a screen reader: the static texts become Tab stops.
     void SetTextTabStops();
 

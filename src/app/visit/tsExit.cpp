@@ -154,6 +154,10 @@ void TExitPage::ShowNewPatient() {
     gbxReturnForINR->setTitle(RequiredCaption(gbxReturnForINR->title()));
 }
 
+void TExitPage::DisableMissedAppointmentLetter() {
+    btnMA->setEnabled(false);
+}
+
 void TExitPage::SetTextTabStops() {
     TabStopWhenText(lblNoDraw);
 }

@@ -68,6 +68,8 @@ public:
     void ShowNewPatient();
     // For a screen reader: the no-draw days become a Tab stop when there are some.
     void SetTextTabStops();
+    // No stored return date: there is no missed appointment to write about.
+    void DisableMissedAppointmentLetter();
 
     // Enables or disables a group and every control in it.
     static void EnableChildControls(QWidget* group, bool enabled);
