@@ -456,11 +456,11 @@ TEST_F(ClientAgreement, FiledVisitComesBackThroughTheParsers) {
     const FlowsheetEntry& row = *after.flow.Last();
     EXPECT_EQ(row.InrDate, "12/22/26");
     EXPECT_EQ(row.InrDateValue(), kNow.date());
-    const QStringList pieces = {row.Inr,           row.LabText(),   row.PillStrength,
-                                row.WeeklyMg,      row.DailyMgText, row.PatientNotice,
-                                row.Indication,    row.Goal,        row.VisitKindText};
-    const QStringList filed = {record.at(2), record.at(3),  record.at(4),
-                               record.at(5), record.at(6),  record.at(7),
+    const QStringList pieces = {row.Inr,        row.LabText(),   row.PillStrength,
+                                row.WeeklyMg,   row.DailyMgText, row.PatientNotice,
+                                row.Indication, row.Goal,        row.VisitKindText};
+    const QStringList filed = {record.at(2),  record.at(3),  record.at(4),
+                               record.at(5),  record.at(6),  record.at(7),
                                record.at(10), record.at(11), record.at(12)};
     EXPECT_EQ(pieces, filed);
     EXPECT_EQ(row.Author, "CARTER,DANA");

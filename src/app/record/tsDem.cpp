@@ -4,8 +4,8 @@
 #include "dates.h"
 #include "inrchartview.h"
 #include "messagebox.h"
-#include "recordlogic.h"
 #include "recordhost.h"
+#include "recordlogic.h"
 #include "speech.h"
 #include "statistics.h"
 #include "uikit.h"
@@ -102,7 +102,8 @@ void TDemographicsPage::GreyPercentInGoal() {
 }
 
 void TDemographicsPage::ToggleGroups() {
-    for (QWidget* w : std::initializer_list<QWidget*>{btnRemind, chrtINR, gbxLastHCT, gbxPC, gbxShow})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{btnRemind, chrtINR, gbxLastHCT, gbxPC, gbxShow})
         w->setVisible(w->isHidden());
 }
 
@@ -111,9 +112,9 @@ void TDemographicsPage::FocusChart() {
 }
 
 void TDemographicsPage::SetTextTabStops() {
-    for (QWidget* w : std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblRSR,
-                                                      lblPctOfVisits, gbxShow, lblHCT,
-                                                      lblHCTdate, gbxLastHCT, chrtINR})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblRSR, lblPctOfVisits,
+                                         gbxShow, lblHCT, lblHCTdate, gbxLastHCT, chrtINR})
         TabStop(w);
 }
 

@@ -63,7 +63,8 @@ TNewEntryPage::TNewEntryPage(QWidget* parent) : QWidget(parent) {
     const auto edited = [this] {
         if (!m_showing) emit Edited();
     };
-    for (QLineEdit* e : TabletFields() + MgFields() + QList<QLineEdit*>{edtTotT, edtTotM, edtPtNote})
+    for (QLineEdit* e :
+         TabletFields() + MgFields() + QList<QLineEdit*>{edtTotT, edtTotM, edtPtNote})
         connect(e, &QLineEdit::textChanged, this, edited);
     connect(cboPS, &QComboBox::currentTextChanged, this, edited);
     connect(ckbTWD, &QCheckBox::toggled, this, edited);
@@ -92,8 +93,8 @@ void TNewEntryPage::Show(const VisitDraft& visit) {
     ShowChecked(ckbTWD, s.RecordWeeklyDose);
     lblAM->setVisible(visit.Profile.TakesAMMeds == QLatin1String("1"));
 
-    ShowText(lblFSentry, visit.Entry.InProgress ? "Flow Sheet Entry in Progress:"
-                                                : "New Flow Sheet Entry:");
+    ShowText(lblFSentry,
+             visit.Entry.InProgress ? "Flow Sheet Entry in Progress:" : "New Flow Sheet Entry:");
     ShowText(edtPtNote, visit.Entry.PatientNotice);
     ShowLines(memNCom, visit.Entry.Comments);
     m_showing = false;

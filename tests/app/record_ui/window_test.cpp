@@ -16,7 +16,6 @@
 #include "qvcombobox.h"
 #include "recordloader.h"
 #include "signon.h"
-#include "windowfixture.h"
 #include "simserver.h"
 #include "speech.h"
 #include "tsDem.h"
@@ -28,6 +27,7 @@
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
 #include "visit/tsOLD.h"
+#include "windowfixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -81,7 +81,7 @@ TEST_F(HeaderUpdateTest, EstablishedPatientSendsHisProfile) {
 struct HeaderCase {
     const char* name;
     std::function<void(VisitDraft&)> change;
-    QMap<int, QString> pieces;        // header pieces, numbered from 1, that differ
+    QMap<int, QString> pieces;         // header pieces, numbered from 1, that differ
     QMap<QString, QString> subscripts; // list values that differ
 };
 
@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {{4, ""}, {10, "2"}},
                    {}},
         HeaderCase{"appointment times off",
-                   [](VisitDraft& v) { v.Site = SiteParameters::FromLines({"C", "^^^^^5^0"}); },
+                   [](VisitDraft& v) {
+                       v.Site = SiteParameters::FromLines({"C", "^^^^^5^0"});
+                   },
                    {{4, "01/05/27"}},
                    {}},
         HeaderCase{"afternoon appointment on a 12-hour workstation",

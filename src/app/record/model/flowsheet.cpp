@@ -104,8 +104,7 @@ EntryState FlowsheetEntry::State() const {
     const QString& last = Comments.last();
     if (last.startsWith(QLatin1String("ENTRY IN PROGRESS"), Qt::CaseInsensitive))
         return EntryState::InProgress;
-    if (last.startsWith(QLatin1String("Patient d/c'd from clinic")))
-        return EntryState::Discharged;
+    if (last.startsWith(QLatin1String("Patient d/c'd from clinic"))) return EntryState::Discharged;
     // A callback line follows the next draw it belongs to.
     QString status = StatusLine();
     if (status.isEmpty() && last.startsWith(QLatin1String("Callback: ")) && Comments.size() > 1)
@@ -150,8 +149,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         }
 
         // Recent results of other laboratories are asked for as outside INRs.
-        if (!e.Inr.isEmpty() && !e.HomeLab() &&
-            WholeMonthsFrom(e.InrDateValue(), now) < 6)
+        if (!e.Inr.isEmpty() && !e.HomeLab() && WholeMonthsFrom(e.InrDateValue(), now) < 6)
             f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
 
         int k = 0;

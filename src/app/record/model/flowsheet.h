@@ -9,7 +9,7 @@
 
 // One grid row of the flowsheet (grid row i + 1 for entry i).
 struct GridRow {
-    QString Date;   // the INR date
+    QString Date; // the INR date
     QString Inr;
     QString Notice; // the patient notice
     QString Twd;    // the total weekly dose

@@ -46,7 +46,7 @@ float SumOf(const QStringList& values) {
 } // namespace
 
 DosingSchedule MakeInitialSchedule(const QString& storedSchedule, const QString& entryStrength,
-                                    bool hasLastEntry, float defaultPillStrength) {
+                                   bool hasLastEntry, float defaultPillStrength) {
     DosingSchedule s;
     s.Stored = storedSchedule;
     if (!storedSchedule.isEmpty()) {

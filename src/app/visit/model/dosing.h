@@ -12,14 +12,14 @@ struct DosingSchedule {
     QStringList Mg;      // Sunday to Saturday, the texts of the milligram fields
     QString TotT, TotM;  // weekly tablets and weekly milligrams (TWD)
     float PillStrength = 0;
-    float PreviousPillStrength = 0; // 0 when none
-    QString StrengthText;           // the pill strength box's text
+    float PreviousPillStrength = 0;                           // 0 when none
+    QString StrengthText;                                     // the pill strength box's text
     QString Caption = QStringLiteral("Current Daily Dosing"); // or "Suggested" / "New"
-    QString Stored;                 // the last entry's milligrams per weekday ("|" between);
-                                    // empty without a stored schedule
-    bool RecordWeeklyDose = true;   // "Record total weekly dose"
-    bool ChangeOpen = false;        // the schedule is open for change ("Change &daily dosing"
-                                    // reads "&OK")
+    QString Stored;               // the last entry's milligrams per weekday ("|" between);
+                                  // empty without a stored schedule
+    bool RecordWeeklyDose = true; // "Record total weekly dose"
+    bool ChangeOpen = false;      // the schedule is open for change ("Change &daily dosing"
+                                  // reads "&OK")
 };
 
 namespace Dosing {

@@ -63,8 +63,7 @@ void SetDischarged(VisitDraft& visit, bool discharged) {
     p.Level = ComplexityLevel::Standard;
     visit.Orders.Inr = !visit.Site.InrOrderItem.isEmpty();
     visit.Orders.Cbc = false;
-    visit.Return.NextDraw =
-        p.StoredNextDraw.isValid() ? p.StoredNextDraw.date() : Dates::Today();
+    visit.Return.NextDraw = p.StoredNextDraw.isValid() ? p.StoredNextDraw.date() : Dates::Today();
 }
 
 void AcceptDrawRestrictions(PatientProfile& p) {

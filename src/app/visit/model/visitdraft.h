@@ -25,36 +25,36 @@ enum class ComplexityLevel { Standard, Complex, Neither };
 // The header's flag texts and the Exit tab's no-draw panel, as loading, Apply, the discharged
 // state and the draw-day restrictions leave them.
 struct HeaderTexts {
-    QString Message; // lblMSG, the answering-machine permission
-    QString Sign;    // lblSign
+    QString Message;                                     // lblMSG, the answering-machine permission
+    QString Sign;                                        // lblSign
     QString Complex = QStringLiteral("Complex Patient"); // lblComplex
     bool ComplexShown = false;
-    QString People;  // lblPMsg
-    QString NoDraw;  // lblNoDraw
+    QString People;           // lblPMsg
+    QString NoDraw;           // lblNoDraw
     bool NoDrawShown = false; // pnlNoDraw
 };
 
 // The patient's standing profile: the header's indication and goal, Pt Preferences, the
 // reminder and the fee basis, as the header update sends them back.
 struct PatientProfile {
-    QString Goal;           // cbxINRGoal, minimum "-" maximum as typed
-    QString IndicationText; // cbxIndic
-    QString IndicationCode; // edtICD9 on the Exit tab's encounter group
-    QString StartDate;      // edtSDate
-    QString StopDate;       // edtStop
-    QString Duration;       // edtDur
-    QString OrientationDate; // edtODate
-    bool Undetermined = false; // ckbNoStop: the stop date is "Indefinite"
-    bool Discharged = false;   // ckbDC "d/c from clinic"
+    QString Goal;                                      // cbxINRGoal, minimum "-" maximum as typed
+    QString IndicationText;                            // cbxIndic
+    QString IndicationCode;                            // edtICD9 on the Exit tab's encounter group
+    QString StartDate;                                 // edtSDate
+    QString StopDate;                                  // edtStop
+    QString Duration;                                  // edtDur
+    QString OrientationDate;                           // edtODate
+    bool Undetermined = false;                         // ckbNoStop: the stop date is "Indefinite"
+    bool Discharged = false;                           // ckbDC "d/c from clinic"
     ComplexityLevel Level = ComplexityLevel::Standard; // rbStand / rbComp
-    bool SignedAgreementTicked = false; // ckbSA
-    bool MessageMachine = false;        // ckbMsg
-    bool PeoplePermitted = false;       // ckbPmsg
-    QStringList People;                 // memPeople, one paragraph a line
-    QStringList Risks;                  // memRisk
-    bool IncludeRisksInNote = true;     // ckbIncludeRisksInNote
-    QStringList SpecialInstructions;    // memSpInE
-    bool MorningMeds = false;           // ckbAMmeds
+    bool SignedAgreementTicked = false;                // ckbSA
+    bool MessageMachine = false;                       // ckbMsg
+    bool PeoplePermitted = false;                      // ckbPmsg
+    QStringList People;                                // memPeople, one paragraph a line
+    QStringList Risks;                                 // memRisk
+    bool IncludeRisksInNote = true;                    // ckbIncludeRisksInNote
+    QStringList SpecialInstructions;                   // memSpInE
+    bool MorningMeds = false;                          // ckbAMmeds
 
     // Draw days to avoid.
     bool RestrictDrawDays = false;     // ckbRestrict
@@ -63,8 +63,8 @@ struct PatientProfile {
     bool RestrictionsSet = false;      // loaded or set by "&OK" (the button reads "&Revise")
 
     // Perioperative bridging.
-    bool BridgingEligible = false;  // ckbBridging
-    QStringList BridgingComments;   // the bridging comments dialog's lines
+    bool BridgingEligible = false; // ckbBridging
+    QStringList BridgingComments;  // the bridging comments dialog's lines
 
     // The reminder (Demographics tab).
     ReminderState Reminder = ReminderState::None;
@@ -85,7 +85,7 @@ struct PatientProfile {
     // What Apply makes of Pt Preferences ("0" until the preferences are first applied).
     QString MessagePermission = QStringLiteral("0"); // "1" not permitted, "2" permitted
     QString TakesAMMeds = QStringLiteral("0");
-    int Complexity = 0; // 0 standard, 1 complex, 2 inactive (discharged)
+    int Complexity = 0;      // 0 standard, 1 complex, 2 inactive (discharged)
     QString SignedAgreement; // "Y" or "N"
     QString PeopleText;      // the sentence of people, every "&" doubled
 
@@ -96,38 +96,38 @@ struct PatientProfile {
 
 // The INR the visit refers to (the header's Last INR panel) and its history in the run.
 struct InrEntry {
-    LastInr Last;                                 // lblINRval, lblINRdt
+    LastInr Last;                                  // lblINRval, lblINRdt
     QString Caption = QStringLiteral("Last INR:"); // lblLastINR; "Old INR:" for a past INR
-    LastInr Cleared;          // ClearedINRValue, ClearedINRDate: before "C&lear INR"
-    bool ClearedNow = false;  // "C&lear INR" reads "&Undo"
-    LastInr Reference;        // ReferenceINRValue, ReferenceINRDate
-    bool PastINR = false;     // the outside INR is filed as a historical entry
+    LastInr Cleared;         // ClearedINRValue, ClearedINRDate: before "C&lear INR"
+    bool ClearedNow = false; // "C&lear INR" reads "&Undo"
+    LastInr Reference;       // ReferenceINRValue, ReferenceINRDate
+    bool PastINR = false;    // the outside INR is filed as a historical entry
     bool OutsideLabAccepted = false;
 };
 
 // The "Enter Outside Lab Data" page.
 struct OutsideLabEntry {
-    QString Inr;      // edtNewInr
-    QDate DateDrawn;  // dtpINR
-    QString Location; // edtLoc
-    QString Phone;    // edtLPhone
-    QString Fax;      // edtLFax
-    QString Hct;      // edtNewHCT
+    QString Inr;                // edtNewInr
+    QDate DateDrawn;            // dtpINR
+    QString Location;           // edtLoc
+    QString Phone;              // edtLPhone
+    QString Fax;                // edtLFax
+    QString Hct;                // edtNewHCT
     bool AskHistorical = false; // "Add as historical entry?" is showing
 };
 
 // The new flowsheet entry panel.
 struct NewEntry {
-    QString PatientNotice; // edtPtNote
-    QStringList Comments;  // memNCom, one paragraph a line
-    int Accepted = 0;      // EntryAccepted: 1 after the panel's "&OK", 0 after "&Cancel"
+    QString PatientNotice;   // edtPtNote
+    QStringList Comments;    // memNCom, one paragraph a line
+    int Accepted = 0;        // EntryAccepted: 1 after the panel's "&OK", 0 after "&Cancel"
     bool InProgress = false; // a temporarily saved entry was resumed
 };
 
 // The Exit tab's return group.
 struct ReturnVisit {
-    QDate NextDraw;          // dtpNextApp
-    QTime AppointmentTime;   // dtpAppTime, when the site uses appointment times
+    QDate NextDraw;               // dtpNextApp
+    QTime AppointmentTime;        // dtpAppTime, when the site uses appointment times
     bool NextDayCallback = false; // ckbPlusDay
 };
 
@@ -161,12 +161,20 @@ struct EncounterEntry {
 
 // The complications page.
 enum ComplicationBox {
-    kMCDeath, kMCR, kMCH, kMChgb, kMCtran, kMCother, kMinorC, kTT, kComplicationBoxes
+    kMCDeath,
+    kMCR,
+    kMCH,
+    kMChgb,
+    kMCtran,
+    kMCother,
+    kMinorC,
+    kTT,
+    kComplicationBoxes
 };
 struct ComplicationEntry {
     std::array<bool, kComplicationBoxes> Ticked{};
-    int Code = 0; // ComplicationCode, the running sum of the ticked boxes' weights
-    QDate Date;   // dtpComp
+    int Code = 0;               // ComplicationCode, the running sum of the ticked boxes' weights
+    QDate Date;                 // dtpComp
     bool CommentTicked = false; // ckbCC "Complication Comment:"
     QStringList CommentLines;   // memMCother
 };
@@ -181,30 +189,30 @@ struct LabOrders {
 enum class LetterKind { None, CompletedVisit, MissedAppointment };
 enum class MedicationChange { Unset, Changed, Unchanged };
 struct LetterEntry {
-    LetterKind Open = LetterKind::None; // the letter box shown
+    LetterKind Open = LetterKind::None;                // the letter box shown
     MedicationChange Change = MedicationChange::Unset; // rbMC / rbNoMC
-    bool Hold = false;           // ckbHold
-    QString HoldDays;            // edtHDays
-    bool Take = false;           // ckbTake
-    QString TakeTablets;         // edtTTabs
-    bool WeeklySchedule = false; // ckbWS
-    QStringList Text;            // memCL
+    bool Hold = false;                                 // ckbHold
+    QString HoldDays;                                  // edtHDays
+    bool Take = false;                                 // ckbTake
+    QString TakeTablets;                               // edtTTabs
+    bool WeeklySchedule = false;                       // ckbWS
+    QStringList Text;                                  // memCL
     QString DoseInstruction;
     QString ClosingNote;
-    bool IncludeInNote = false;  // ckbCAInclInst
-    QDate MissedDate;            // dtpMA
-    QStringList MissedInstructions; // memMA
+    bool IncludeInNote = false;       // ckbCAInclInst
+    QDate MissedDate;                 // dtpMA
+    QStringList MissedInstructions;   // memMA
     bool IncludeMissedInNote = false; // ckbMAInclInst
-    QStringList Instructions;    // LetterInstructions: the text of the letter previewed last
+    QStringList Instructions;         // LetterInstructions: the text of the letter previewed last
 };
 
 // The progress note being composed (its server identifier is the session's NoteIEN).
 enum class NoteKind { None, Intake, Interim, Discharge };
 struct NoteEntry {
     NoteKind Opener = NoteKind::None;
-    QString Title;        // NoteTitle
-    QStringList Lines;    // the editor's lines
-    QString ComposedText; // the editor's text right after composition
+    QString Title;         // NoteTitle
+    QStringList Lines;     // the editor's lines
+    QString ComposedText;  // the editor's text right after composition
     int CosignPurpose = 0; // 0 none, 1 a note, 2 lab orders
     QString Cosigner;
 };
@@ -213,9 +221,9 @@ struct NoteEntry {
 enum class DischargeReason { None, Moved, Violated, DischargedBy, Other };
 struct DischargeEntry {
     DischargeReason Reason = DischargeReason::None;
-    QString MovedTo;      // edtPMove
-    QString DischargedBy; // edtPDC
-    QDate DischargedOn;   // dtpDC
+    QString MovedTo;         // edtPMove
+    QString DischargedBy;    // edtPDC
+    QDate DischargedOn;      // dtpDC
     QStringList ReasonLines; // memDC
     bool Composed = false;   // NoteComposed
 };
@@ -229,7 +237,7 @@ struct VisitDraft {
     QString SSN;         // lblSSN
     AddressInfo Address;
     PhoneInfo Phones;
-    HctInfo Hct;         // the last HCT (an accepted outside HCT may replace it)
+    HctInfo Hct; // the last HCT (an accepted outside HCT may replace it)
     Flowsheet Flow;
 
     PatientProfile Profile;
