@@ -1,5 +1,7 @@
 #include "helpwindow.h"
 
+#include "scaleform.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -213,8 +215,12 @@ THelpWindow* ShowHelpWindow(const QUrl& page, const QUrl& contentsPage) {
         if (!owner)
             QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_window.data(),
                              &QObject::deleteLater);
-        else
-            g_window->move(owner->geometry().center() - g_window->rect().center());
+        else if (QScreen* screen = owner->screen()) {
+            // Over the middle of the main window, inside the screen's work area.
+            QRect frame(QPoint(), g_window->size());
+            frame.moveCenter(owner->frameGeometry().center());
+            g_window->move(FitToWorkArea(frame, screen->availableGeometry()).topLeft());
+        }
     }
     g_window->ShowPage(page, contentsPage);
     if (g_window->isMinimized()) g_window->showNormal();

@@ -158,8 +158,7 @@ void TfrmBroker::ShowEntry() {
 }
 
 void TfrmBroker::btnPrevClick() {
-    m_shown = std::max(m_shown - 1, 0);
-    if (m_last < 0) m_shown = m_last;
+    if (m_last >= 0) m_shown = std::max(m_shown - 1, 0);
     ShowEntry();
 }
 

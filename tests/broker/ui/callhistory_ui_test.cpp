@@ -215,6 +215,7 @@ TEST_F(CallHistoryViewerTest, CallLabelIsATabStopOnlyWithAScreenReader) {
         SCOPED_TRACE(reader);
         TfrmBroker viewer(nullptr, reader);
         viewer.show();
+        viewer.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&viewer));
         viewer.btnRLT->setFocus();
         QTest::keyClick(viewer.btnRLT, Qt::Key_Tab);
