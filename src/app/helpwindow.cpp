@@ -21,8 +21,8 @@
 #include <QVBoxLayout>
 
 QList<THelpTopic> ReadHelpContents(const QString& html) {
-    static const QRegularExpression tag(
-        QStringLiteral("<(/?)(ul|a)\\b([^>]*)>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression tag(QStringLiteral("<(/?)(ul|a)\\b([^>]*)>"),
+                                        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression linkEnd(QStringLiteral("</a\\s*>"),
@@ -84,9 +84,9 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
                          QStringLiteral("Back to the page shown before (Alt+Left)"));
     btnForward = ToolButton(this, "btnForward", QStringLiteral("&Forward"), QStyle::SP_ArrowForward,
                             QStringLiteral("Forward again (Alt+Right)"));
-    btnContents = ToolButton(this, "btnContents", QStringLiteral("&Contents"),
-                             QStyle::SP_FileDialogContentsView,
-                             QStringLiteral("The list of all help pages"));
+    btnContents =
+        ToolButton(this, "btnContents", QStringLiteral("&Contents"),
+                   QStyle::SP_FileDialogContentsView, QStringLiteral("The list of all help pages"));
     btnBack->setEnabled(false);
     btnForward->setEnabled(false);
 
@@ -121,8 +121,7 @@ THelpWindow::THelpWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
 
     connect(btnBack, &QToolButton::clicked, brwPage, &QTextBrowser::backward);
     connect(btnForward, &QToolButton::clicked, brwPage, &QTextBrowser::forward);
-    connect(btnContents, &QToolButton::clicked, this,
-            [this] { ShowPage(m_contents, m_contents); });
+    connect(btnContents, &QToolButton::clicked, this, [this] { ShowPage(m_contents, m_contents); });
     connect(brwPage, &QTextBrowser::backwardAvailable, btnBack, &QToolButton::setEnabled);
     connect(brwPage, &QTextBrowser::forwardAvailable, btnForward, &QToolButton::setEnabled);
     connect(brwPage, &QTextBrowser::sourceChanged, this, &THelpWindow::SourceChanged);

@@ -140,8 +140,9 @@ void TfrmBroker::FitTopStrip() {
     const double high = double(pnlTop->height()) / kTopHeight;
     const auto scaled = [](int v, double by) { return int(std::lround(v * by)); };
     lblMaxCalls->adjustSize();
-    lblMaxCalls->move(std::max(0, txtMaxCalls->x() - scaled(kLabelGap, wide) - lblMaxCalls->width()),
-                      txtMaxCalls->y() + (txtMaxCalls->height() - lblMaxCalls->height()) / 2);
+    lblMaxCalls->move(
+        std::max(0, txtMaxCalls->x() - scaled(kLabelGap, wide) - lblMaxCalls->width()),
+        txtMaxCalls->y() + (txtMaxCalls->height() - lblMaxCalls->height()) / 2);
     lblCallID->resize(scaled(kCallIDWidth, wide), scaled(kCallIDHeight, high));
     const int icon = scaled(kIconSize, high);
     btnPrev->setIconSize(QSize(icon, icon));

@@ -2,8 +2,8 @@
 
 #include <QDialog>
 #include <QList>
-#include <QStringList>
 #include <QSize>
+#include <QStringList>
 
 class QLabel;
 class QTextEdit;

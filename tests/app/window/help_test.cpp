@@ -187,9 +187,8 @@ TEST(TabKeysTest, CtrlTabChangesTheMainTabFromAnyControl) {
         QWidget* focus = c.focus ? c.focus : w->pcMain->currentWidget();
         if (focus == grid) grid->setCurrentCell(0, 0);
         focus->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget());
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget()); }));
         const int inner = w->tsInfo->pcInfo->currentIndex();
         QTest::keyClick(QApplication::focusWidget(),
                         c.mods & Qt::ShiftModifier ? Qt::Key_Backtab : Qt::Key_Tab, c.mods);
