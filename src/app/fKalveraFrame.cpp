@@ -8,15 +8,18 @@
 #include "clinical/tsComplications.h"
 #include "clinicqueries.h"
 #include "editmenu.h"
+#include "frmbroker.h"
 #include "headerpanel.h"
 #include "helpopener.h"
 #include "inrchartview.h"
 #include "newpatientpanel.h"
 #include "qvcombobox.h"
+#include "record/speech.h"
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
 #include "record/tsSTAT.h"
 #include "record/tsUp.h"
+#include "tabkeys.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -25,18 +28,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -96,6 +96,7 @@ void TfrmKalvera::BuildFrame() {
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_programmaticTab) pcMainChange(index);
     });
+    InstallTabSwitchKeys(pcMain);
     connect(tsInfo->pcInfo, &QTabWidget::currentChanged, this, &TfrmKalvera::pcInfoChange);
     connect(tsInfo->tsNewFSEntry->btnNEntry, &QPushButton::clicked, this,
             &TfrmKalvera::UpdateNewEntryPanel);
@@ -258,22 +259,7 @@ void TfrmKalvera::mnuKalveraHelpClick() {
 }
 
 void TfrmKalvera::mnuHelpBrokerClick() {
-    // The calls kept in the call history, newest last, read-only.
-    QDialog dialog(this);
-    dialog.setObjectName("frmBroker");
-    dialog.setWindowTitle("Broker Calls");
-    dialog.resize(427, 273);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* memData = new QPlainTextEdit(&dialog);
-    memData->setObjectName("memData");
-    memData->setReadOnly(true);
-    memData->setLineWrapMode(QPlainTextEdit::NoWrap);
-    QStringList text;
-    for (const QStringList& entry : CallLog())
-        text << entry << QString();
-    memData->setPlainText(text.join('\n'));
-    layout->addWidget(memData);
-    dialog.exec();
+    ShowCallHistory(this, Speech::ScreenReaderActive());
 }
 
 void TfrmKalvera::mnuAboutClick() {

@@ -1,7 +1,8 @@
 #include "helpopener.h"
 
+#include "helpwindow.h"
+
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +12,8 @@ QString g_folder;
 
 bool Open(const QUrl& url) {
     if (g_opener) return g_opener(url);
-    return QDesktopServices::openUrl(url);
+    ShowHelpWindow(url, HelpContentsUrl());
+    return true;
 }
 } // namespace
 

@@ -16,5 +16,5 @@ QUrl HelpContextUrl(int context);
 bool OpenHelpContents();
 bool OpenHelpContext(int context);
 
-// Where the pages are opened (default: the desktop's browser). Tests record the address.
+// Where the pages are opened (default: the program's help window). Tests record the address.
 void SetHelpOpener(std::function<bool(const QUrl&)> opener);
