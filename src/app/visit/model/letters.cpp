@@ -73,12 +73,46 @@ QString TakeInstruction(const QString& strength, const QString& tablets, const Q
            ".  Then continue with the schedule below.\r\n";
 }
 
+void ChooseMedsChanged(LetterEntry& letter) {
+    letter.Change = MedicationChange::Changed;
+    letter.Composed = false;
+}
+
+void TickDoseBox(LetterEntry& letter, DoseBox box, bool ticked) {
+    bool* const boxes[] = {&letter.Hold, &letter.Take, &letter.WeeklySchedule};
+    *boxes[int(box)] = ticked;
+    if (!ticked) return;
+    if (box != DoseBox::Hold) {
+        letter.Hold = false;
+        letter.HoldDays.clear();
+    }
+    if (box != DoseBox::Take) {
+        letter.Take = false;
+        letter.TakeTablets.clear();
+    }
+    if (box != DoseBox::WeeklySchedule) letter.WeeklySchedule = false;
+    letter.Text.clear();
+    letter.Composed = false;
+}
+
+void CloseCompletedVisit(LetterEntry& letter) {
+    letter.Open = LetterKind::None;
+    if (letter.Change == MedicationChange::Unchanged) letter.Change = MedicationChange::Unset;
+    letter.Hold = letter.Take = letter.WeeklySchedule = false;
+    letter.HoldDays.clear();
+    letter.TakeTablets.clear();
+    letter.DoseInstruction.clear();
+    letter.Text.clear();
+    letter.Composed = false;
+}
+
 void ChooseNoChange(LetterEntry& letter) {
     letter.Change = MedicationChange::Unchanged;
     letter.DoseInstruction = kNoChangeInstruction;
     letter.ClosingNote = kNoChangeClosing;
     letter.Text.clear();
     SetFirstLine(letter.Text, letter.DoseInstruction);
+    letter.Composed = true;
 }
 
 DoseProblem ComposeDoseInstruction(LetterEntry& letter, const QString& strength,
@@ -99,6 +133,7 @@ DoseProblem ComposeDoseInstruction(LetterEntry& letter, const QString& strength,
         letter.ClosingNote = QString::fromUtf16(kChangeClosing);
     }
     SetFirstLine(letter.Text, letter.DoseInstruction);
+    letter.Composed = true;
     return DoseProblem::None;
 }
 

@@ -40,6 +40,14 @@ QString TakeInstruction(const QString& strength, const QString& tablets, const Q
 // What "&OK" of the completed-visit letter finds missing.
 enum class DoseProblem { None, HoldDaysNeeded, TabletsNeeded };
 
+// "&Meds Changed": the three boxes to choose from, no text yet.
+void ChooseMedsChanged(LetterEntry& letter);
+// The three boxes of "&Meds Changed" exclude each other; ticking one empties the text.
+enum class DoseBox { Hold, Take, WeeklySchedule };
+void TickDoseBox(LetterEntry& letter, DoseBox box, bool ticked);
+// "X" of the completed-visit letter: the kind stays chosen, the boxes and the text are reset.
+void CloseCompletedVisit(LetterEntry& letter);
+
 // "&No Med Change": the instruction, the closing note and the letter's text.
 void ChooseNoChange(LetterEntry& letter);
 // "&OK" of the completed-visit letter: the instruction and the closing note from the ticked

@@ -211,3 +211,48 @@ void SetEncounterClinic(VisitDraft& visit) {
     visit.Session.EncounterKind = telephone ? QStringLiteral("T") : QStringLiteral("A");
     if (visit.Encounter.DoNotFile) visit.Encounter.Location = visit.Site.NoEncounterLocation;
 }
+
+QString EncounterVisitCode(const VisitDraft& visit) {
+    const SiteParameters& site = visit.Site;
+    if (visit.Encounter.DoNotFile) return QStringLiteral("0");
+    switch (visit.Encounter.Type) {
+    case VisitType::SimplePhone: return site.SimplePhoneVisitCode;
+    case VisitType::ComplexPhone: return site.ComplexPhoneVisitCode;
+    case VisitType::InitialOffice: return site.InitialOfficeVisitCode;
+    case VisitType::SubsequentOffice: return site.SubsequentOfficeVisitCode;
+    case VisitType::OrientationClass: return site.OrientationClassVisitCode;
+    case VisitType::LetterSent: return site.LetterVisitCode;
+    default: return {};
+    }
+}
+
+void OpenNote(VisitDraft& visit, NoteKind kind) {
+    visit.Note.Opener = kind;
+    ComposeNote(visit, kind);
+    visit.Note.EditorOpen = true;
+}
+
+void CancelNote(VisitDraft& visit) {
+    visit.Note.Lines.clear();
+    visit.Note.EditorOpen = false;
+    visit.Discharge.Reason = DischargeReason::None;
+}
+
+NoteRefresh RefreshNote(VisitDraft& visit) {
+    NoteEntry& note = visit.Note;
+    if (!visit.Session.NoteIEN.isEmpty() || note.Submitted) return NoteRefresh::None;
+    if (visit.Session.NewPatient) {
+        if (!note.EditorOpen) return NoteRefresh::OpenIntake;
+        if (!NoteUnedited(note)) return NoteRefresh::None;
+        ComposeNote(visit, NoteKind::Intake);
+        return NoteRefresh::Recomposed;
+    }
+    if (!note.EditorOpen || !NoteUnedited(note)) return NoteRefresh::None;
+    if (note.Title == visit.Site.InterimNoteTitle)
+        ComposeNote(visit, NoteKind::Interim);
+    else if (note.Title == visit.Site.IntakeNoteTitle)
+        ComposeNote(visit, NoteKind::Intake);
+    else
+        return NoteRefresh::None;
+    return NoteRefresh::Recomposed;
+}

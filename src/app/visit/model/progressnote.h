@@ -41,6 +41,18 @@ ListParameter NoteTextList(const QStringList& lines);
 // The visit string of "DXN CREATE RECORD": location ";" appointment ";" encounter kind.
 QString NoteVisitText(const VisitDraft& visit);
 
+// The visit code the encounter group gives: the chosen visit's code ("0" when the visit is not
+// filed; empty for inpatient pharmacy or no choice).
+QString EncounterVisitCode(const VisitDraft& visit);
+
+// The editor opened on a composed note, and closed by Cancel.
+void OpenNote(VisitDraft& visit, NoteKind kind);
+void CancelNote(VisitDraft& visit);
+
+// What showing the Exit tab does to the note while none is pending.
+enum class NoteRefresh { None, Recomposed, OpenIntake };
+NoteRefresh RefreshNote(VisitDraft& visit);
+
 // The encounter location and kind the visit type gives (telephone for the phone and letter
 // visits, else the clinic; the no-encounter location when the visit is not filed).
 void SetEncounterClinic(VisitDraft& visit);
