@@ -1,0 +1,150 @@
+#include "reportrender.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QUrl>
+
+namespace {
+
+constexpr double kDefaultTabMm = 12.5;
+
+double Pixels(double mm, double dpi) {
+    return mm * dpi / 25.4;
+}
+
+Qt::Alignment Align(ReportAlignment a) {
+    switch (a) {
+    case ReportAlignment::Center:
+        return Qt::AlignHCenter;
+    case ReportAlignment::Right:
+        return Qt::AlignRight;
+    case ReportAlignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+QPageSize::PageSizeId Paper(const QString& paper) {
+    if (paper == QLatin1String("A4")) return QPageSize::A4;
+    if (paper == QLatin1String("Legal")) return QPageSize::Legal;
+    return QPageSize::Letter;
+}
+
+// The image's width in mm: the template's, or its own size at its resolution (96 dpi when the
+// file names none).
+double ImageWidthMm(const ReportLine& line, const QImage& image) {
+    if (line.imageWidthMm > 0) return line.imageWidthMm;
+    const double dotsPerMm = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 1000.0 : 96 / 25.4;
+    return image.width() / dotsPerMm;
+}
+
+// The report as a text document laid out for `device`, one block per line.
+void Build(const ReportDocument& report, QTextDocument& doc, QPaintDevice* device) {
+    const double dpi = device->logicalDpiX();
+    doc.documentLayout()->setPaintDevice(device);
+    doc.setDocumentMargin(0);
+    doc.setUndoRedoEnabled(false);
+    QFont font(report.page.fontFamily);
+    font.setStyleHint(QFont::Serif);
+    font.setPointSizeF(report.page.fontSize);
+    doc.setDefaultFont(font);
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(Pixels(kDefaultTabMm, dpi));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    QList<QTextOption::Tab> tabs;
+    for (double mm : report.page.tabsMm)
+        tabs.append(QTextOption::Tab(Pixels(mm, dpi), QTextOption::LeftTab));
+
+    QTextCursor cursor(&doc);
+    bool first = true, breakBefore = false;
+    for (const ReportLine& line : report.lines) {
+        if (line.kind == ReportLine::Kind::PageBreak) {
+            breakBefore = true;
+            continue;
+        }
+        QTextBlockFormat block;
+        block.setAlignment(Align(line.alignment));
+        block.setTabPositions(tabs);
+        if (breakBefore) block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        breakBefore = false;
+        if (line.kind == ReportLine::Kind::Rule)
+            block.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                              QTextLength(QTextLength::PercentageLength, 100));
+        QTextCharFormat chars;
+        if (line.pointSize > 0) chars.setFontPointSize(line.pointSize);
+        if (first) {
+            cursor.setBlockFormat(block);
+            cursor.setBlockCharFormat(chars);
+            first = false;
+        } else {
+            cursor.insertBlock(block, chars);
+        }
+        if (line.kind == ReportLine::Kind::Text) {
+            for (const ReportSpan& span : line.spans) {
+                QTextCharFormat f = chars;
+                f.setFontWeight(span.bold ? QFont::Bold : QFont::Normal);
+                f.setFontItalic(span.italic);
+                f.setFontUnderline(span.underline);
+                cursor.insertText(span.text, f);
+            }
+        } else if (line.kind == ReportLine::Kind::Image) {
+            const QImage image(line.imageFile);
+            const QUrl name = QUrl::fromLocalFile(line.imageFile);
+            doc.addResource(QTextDocument::ImageResource, name, image);
+            QTextImageFormat f;
+            f.setName(name.toString());
+            const double width = Pixels(ImageWidthMm(line, image), dpi);
+            f.setWidth(width);
+            f.setHeight(width * image.height() / qMax(1, image.width()));
+            cursor.insertImage(f);
+        }
+    }
+}
+
+} // namespace
+
+void ApplyPageSetup(const ReportDocument& doc, QPrinter& printer) {
+    printer.setPageSize(QPageSize(Paper(doc.page.paper)));
+    printer.setPageMargins(doc.page.marginsMm, QPageLayout::Millimeter);
+}
+
+QString ReportResourceError(const ReportDocument& doc) {
+    for (const ReportLine& line : doc.lines)
+        if (line.kind == ReportLine::Kind::Image && QImage(line.imageFile).isNull())
+            return QStringLiteral("The image \"%1\" of report \"%2\" could not be read.")
+                .arg(line.imageFile, doc.reportName);
+    return {};
+}
+
+int RenderReport(const ReportDocument& report, QPrinter& printer,
+                 const std::function<void(int)>& onPage) {
+    QTextDocument doc;
+    Build(report, doc, &printer);
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    doc.setPageSize(area.size());
+    QPainter painter;
+    if (!painter.begin(&printer)) return 0;
+    const int pages = doc.pageCount();
+    const double height = area.height();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) printer.newPage();
+        if (onPage) onPage(i + 1);
+        painter.save();
+        const QRectF view(0, i * height, area.width(), height);
+        painter.translate(0, -view.top());
+        painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        doc.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    painter.end();
+    return pages;
+}
