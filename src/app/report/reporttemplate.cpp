@@ -61,6 +61,7 @@ public:
     ReportPageSetup page;
     QList<ReportTemplate::Line> lines;
     QSet<QString> parameters;
+    QSet<QString> fields, optional;
 
     void Run(const QString& text) {
         QStringList all = SplitLines(text);
@@ -97,13 +98,14 @@ private:
             else name = args.first();
         } else if (word == QLatin1String("title")) {
             title = rest;
-        } else if (word == QLatin1String("param")) {
+        } else if (word == QLatin1String("param") || word == QLatin1String("optional")) {
             for (const QString& p : args) {
                 if (!IsName(p)) {
                     error = Quote(p) + QStringLiteral(" is not a parameter name");
                     return;
                 }
                 parameters.insert(p);
+                if (word == QLatin1String("optional")) optional.insert(p);
             }
         } else if (word == QLatin1String("font")) {
             QStringList family = args;
@@ -190,6 +192,7 @@ private:
                 alone = false;
                 line.tokens.append({K::Field, inner});
                 parameters.insert(inner);
+                fields.insert(inner);
             } else if (inner == QLatin1String("*")) {
                 mark(K::Bold);
             } else if (inner == QLatin1String("/")) {
@@ -299,6 +302,7 @@ ReportTemplate ReportTemplate::Parse(const QString& text, const QString& folder)
     t.m_page = p.page;
     t.m_lines = p.lines;
     t.m_parameters = p.parameters;
+    t.m_required = p.fields - p.optional;
     return t;
 }
 
@@ -365,14 +369,24 @@ QString ReportRunError(const ReportTemplate& report, const QString& file, const 
     if (report.ReportName() != name)
         return QStringLiteral("The report file %1 holds no report %2 (it holds report %3).")
             .arg(Quote(file), Quote(name), Quote(report.ReportName()));
-    QStringList unknown;
+    auto names = [](QStringList list) {
+        list.sort();
+        for (QString& n : list)
+            n = Quote(n);
+        return (list.size() == 1 ? QStringLiteral("parameter ") : QStringLiteral("parameters ")) +
+               list.join(QStringLiteral(", "));
+    };
+    QStringList unknown, missing;
     for (auto it = params.cbegin(); it != params.cend(); ++it)
-        if (!report.Parameters().contains(it.key())) unknown << Quote(it.key());
-    if (unknown.isEmpty()) return {};
-    return QStringLiteral("Report %1 in %2 has no %3 %4.")
-        .arg(Quote(name), Quote(file),
-             unknown.size() == 1 ? QStringLiteral("parameter") : QStringLiteral("parameters"),
-             unknown.join(QStringLiteral(", ")));
+        if (!report.Parameters().contains(it.key())) unknown << it.key();
+    for (const QString& p : report.Required())
+        if (!params.contains(p)) missing << p;
+    if (!unknown.isEmpty())
+        return QStringLiteral("Report %1 in %2 has no %3.").arg(Quote(name), Quote(file), names(unknown));
+    if (!missing.isEmpty())
+        return QStringLiteral("Report %1 in %2 needs %3, which the letter did not set.")
+            .arg(Quote(name), Quote(file), names(missing));
+    return {};
 }
 
 QString DecodeReportFile(const QByteArray& bytes, QString* error) {

@@ -82,8 +82,10 @@ public:
     const QString& Title() const { return m_title; }
     const ReportPageSetup& Page() const { return m_page; }
     const QList<Line>& Lines() const { return m_lines; }
-    // Every parameter the template takes: its fields and the names of "#param".
+    // Every parameter the template takes: its fields and the names of "#param" and "#optional".
     const QSet<QString>& Parameters() const { return m_parameters; }
+    // The parameters a run must set: the fields, less the names of "#optional".
+    const QSet<QString>& Required() const { return m_required; }
 
 private:
     QString m_error;
@@ -92,6 +94,7 @@ private:
     ReportPageSetup m_page;
     QList<Line> m_lines;
     QSet<QString> m_parameters;
+    QSet<QString> m_required;
 };
 
 // Report parameters by name (names compare exactly).
@@ -102,9 +105,9 @@ using ReportParams = QMap<QString, QString>;
 // markup. A line with fields that are all empty and no letter or digit of its own is left out.
 ReportDocument Fill(const ReportTemplate& report, const ReportParams& params);
 
-// What keeps a report from running: the template was not read, it is not the named report, or
-// a parameter is set that it does not take. Empty when the report can run. `file` names the
-// template in the message.
+// What keeps a report from running: the template was not read, it is not the named report, a
+// parameter is set that it does not take, or one it requires is not set (set to an empty text
+// counts as set). Empty when the report can run. `file` names the template in the message.
 QString ReportRunError(const ReportTemplate& report, const QString& file, const QString& name,
                        const ReportParams& params);
 

@@ -187,7 +187,10 @@ TEST(ReportTemplate, RunErrorsNameTheReportTheFileAndTheParameters) {
     };
     const Case cases[] = {
         {"R", {{"X", "a"}, {"TDate", "b"}, {"Date", "c"}}, ""},
-        {"R", {}, ""},
+        {"R", {{"X", ""}, {"TDate", ""}}, ""},
+        {"R", {{"X", "a"}}, "Report \"R\" in \"/r/CVisit.rav\" needs parameter \"TDate\", which the letter did not set."},
+        {"R", {}, "needs parameters \"TDate\", \"X\", which"},
+        {"R", {{"Y", ""}}, "has no parameter \"Y\""},
         {"VComp", {}, "The report file \"/r/CVisit.rav\" holds no report \"VComp\" (it holds report \"R\")."},
         {"r", {}, "holds no report \"r\""},
         {"R", {{"X", "a"}, {"Tdate", "b"}}, "Report \"R\" in \"/r/CVisit.rav\" has no parameter \"Tdate\"."},
@@ -199,6 +202,11 @@ TEST(ReportTemplate, RunErrorsNameTheReportTheFileAndTheParameters) {
         if (*c.error == 0) EXPECT_EQ(error, "");
         else EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
     }
+    // "#optional" fields may be left unset; "#param" names are taken but never required.
+    const ReportTemplate optional = Parsed("#optional siteadr3 extra\n{siteadr2}\n{siteadr3}");
+    EXPECT_EQ(optional.Required(), QSet<QString>({"siteadr2"}));
+    EXPECT_EQ(ReportRunError(optional, file, "R", {{"siteadr2", "x"}, {"extra", "y"}}), "");
+    EXPECT_EQ(ReportRunError(t, file, "R", {{"X", ""}, {"TDate", ""}}), "");
     const ReportTemplate broken = ReportTemplate::Parse("#report R\n{");
     EXPECT_EQ(ReportRunError(broken, file, "R", {}), broken.Error());
 }
@@ -276,13 +284,17 @@ TEST(ShippedTemplates, TakeTheLettersParameters) {
         const char* file;
         const char* report;
         QSet<QString> params;
+        QSet<QString> mayBeUnset;
     };
-    const QList<Case> cases{{"CVisit.rav", "VComp", completed}, {"MAppt.rav", "rptNoShow", missed}};
+    const QList<Case> cases{{"CVisit.rav", "VComp", completed, {"siteadr3", "Date"}},
+                            {"MAppt.rav", "rptNoShow", missed, {"siteadr3"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const ReportTemplate t = ReportTemplate::Load(QString(KAL_REPORTS_DIR) + c.file);
         ASSERT_EQ(t.Error(), "");
         EXPECT_EQ(t.ReportName(), c.report);
         EXPECT_EQ(t.Parameters(), c.params);
+        // The letters leave the third address line unset when the second is empty.
+        EXPECT_EQ(c.params - t.Required(), c.mayBeUnset);
     }
 }
