@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPrintDialog>
@@ -17,10 +18,15 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
-void Fault(const QString& text) {
+ReportOutcome Fault(const QString& text) {
     ShowMessageBox(text, QString::fromLatin1(kReportErrorCaption), MB_OK | MB_ICONSTOP);
+    ReportOutcome out;
+    out.error = text;
+    return out;
 }
 
 // "Report Status": the page being generated or printed, while the pages are painted.
@@ -29,6 +35,7 @@ public:
     StatusWindow(const QString& pattern, QWidget* parent) : QDialog(parent), m_pattern(pattern) {
         setWindowTitle(QStringLiteral("Report Status"));
         m_label = new QLabel(this);
+        m_label->setObjectName(QStringLiteral("lblStatus"));
         m_label->setMinimumWidth(220);
         m_label->setAlignment(Qt::AlignCenter);
         auto* layout = new QVBoxLayout(this);
@@ -36,11 +43,9 @@ public:
     }
     void Page(int page) {
         m_label->setText(QString(m_pattern).replace(QLatin1String("%p"), QString::number(page)));
-        if (!isVisible()) {
-            show();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        }
+        if (!isVisible()) show();
         m_label->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 
 private:
@@ -48,7 +53,110 @@ private:
     QLabel* m_label;
 };
 
+QString NextFileIn(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    QString file = dir.absoluteFilePath(name + QStringLiteral(".pdf"));
+    for (int n = 2; QFileInfo::exists(file); ++n)
+        file = dir.absoluteFilePath(QStringLiteral("%1-%2.pdf").arg(name).arg(n));
+    return file;
+}
+
+ReportOutcome Output(const ReportDocument& doc, ReportDestination destination,
+                     const QString& file, bool showStatus, QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QString::fromLatin1(kReportJobTitle));
+    printer.setCreator(QApplication::applicationName());
+    ApplyPageSetup(doc, printer);
+    ReportOutcome out;
+
+    if (destination == ReportDestination::Preview) {
+        QPrintPreviewDialog preview(&printer, parent);
+        preview.setObjectName(QStringLiteral("frmReportPreview"));
+        preview.setWindowTitle(QStringLiteral("Report Preview"));
+        if (const QScreen* screen = preview.screen()) {
+            const QRect area = screen->availableGeometry();
+            preview.resize(qMin(area.width(), 900), area.height() * 9 / 10);
+        }
+        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                         [&](QPrinter* p) { out.pages = RenderReport(doc, *p); });
+        preview.exec();
+        out.output = out.pages > 0;
+        return out;
+    }
+
+    QString pattern = QString::fromLatin1(kGeneratingPageText);
+    if (destination == ReportDestination::PdfFile) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(file);
+    } else {
+        QPrintDialog dialog(&printer, parent);
+        if (dialog.exec() != QDialog::Accepted) return out;
+        pattern = QString::fromLatin1(kPrintingPageText);
+    }
+    std::unique_ptr<StatusWindow> status;
+    if (showStatus) status = std::make_unique<StatusWindow>(pattern, parent);
+    out.pages = RenderReport(doc, printer, [&](int page) {
+        if (status) status->Page(page);
+    });
+    status.reset();
+    if (out.pages == 0) {
+        return Fault(destination == ReportDestination::PdfFile
+                         ? QStringLiteral("The PDF file \"%1\" could not be written.").arg(file)
+                         : QStringLiteral("The printer \"%1\" could not be started.")
+                               .arg(printer.printerName()));
+    }
+    out.output = true;
+    if (destination == ReportDestination::PdfFile) out.file = file;
+    return out;
+}
+
+// Fills the loaded template and sends it where the target says.
+ReportOutcome Run(const ReportTemplate& report, const QString& path, const QString& name,
+                  const ReportParams& params, const OutputTarget& target, QWidget* parent) {
+    if (!report.Error().isEmpty()) return Fault(report.Error());
+    const QString run = name.isEmpty() ? report.ReportName() : name;
+    QString error = ReportRunError(report, path, run, params);
+    const ReportDocument doc = Fill(report, params);
+    if (error.isEmpty()) error = ReportResourceError(doc);
+    if (!error.isEmpty()) return Fault(error);
+
+    const QString folder = qEnvironmentVariable(kReportPdfFolderVariable);
+    const bool named = target.destination == ReportDestination::PdfFile && !target.pdfFile.isEmpty();
+    if (!folder.isEmpty() && !named) {
+        if (!QDir().mkpath(folder))
+            return Fault(QStringLiteral("The folder \"%1\" for the reports' PDF files could not be made.")
+                             .arg(folder));
+        return Output(doc, ReportDestination::PdfFile, NextFileIn(folder, run), false, parent);
+    }
+
+    ReportDestination destination = target.destination;
+    if (destination == ReportDestination::Ask) {
+        OutputOptionsDialog options(target.askDefault, parent);
+        if (options.exec() != QDialog::Accepted) return {};
+        destination = options.Destination();
+    }
+    QString file = target.destination == ReportDestination::PdfFile ? target.pdfFile : QString();
+    if (destination == ReportDestination::PdfFile && file.isEmpty()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString base = doc.title.isEmpty() ? run : doc.title;
+        QFileDialog save(parent, QStringLiteral("Save Report as PDF"),
+                         QDir(documents).filePath(base + QStringLiteral(".pdf")),
+                         QStringLiteral("PDF files (*.pdf)"));
+        save.setAcceptMode(QFileDialog::AcceptSave);
+        save.setDefaultSuffix(QStringLiteral("pdf"));
+        if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return {};
+        file = save.selectedFiles().first();
+    }
+    return Output(doc, destination, file, target.showStatus, parent);
+}
+
 } // namespace
+
+ReportOutcome RunReport(const QString& templatePath, const ReportParams& params,
+                        const OutputTarget& target, QWidget* parent, const QString& reportName) {
+    return Run(ReportTemplate::Load(templatePath), templatePath, reportName, params, target,
+               parent);
+}
 
 ReportProject::ReportProject(QWidget* parent) : m_parent(parent) {}
 
@@ -66,7 +174,7 @@ bool ReportProject::Open() {
     m_template = ReportTemplate::Load(m_file);
     if (!m_template.Error().isEmpty()) {
         m_state = State::Failed;
-        Fault(m_template.Error());
+        m_last = Fault(m_template.Error());
         return false;
     }
     m_state = State::Open;
@@ -84,99 +192,14 @@ void ReportProject::Close() {
 }
 
 bool ReportProject::ExecuteReport(const QString& name) {
-    m_lastFile.clear();
-    if (m_state == State::Failed || (m_state == State::Closed && !Open())) return false;
-    QString error = ReportRunError(m_template, m_file, name, m_params);
-    const ReportDocument doc = Fill(m_template, m_params);
-    if (error.isEmpty()) error = ReportResourceError(doc);
-    if (!error.isEmpty()) {
-        Fault(error);
-        return false;
-    }
-
-    const QString folder = qEnvironmentVariable(kReportPdfFolderVariable);
-    if (!folder.isEmpty()) {
-        if (!QDir().mkpath(folder)) {
-            Fault(QStringLiteral("The folder \"%1\" for the reports' PDF files could not be made.")
-                      .arg(folder));
-            return false;
-        }
-        return Output(doc, ReportDestination::PdfFile, NextFileIn(folder, name), false);
-    }
-
-    ReportDestination destination = DefaultDestination;
-    if (AllowSetup) {
-        OutputOptionsDialog options(destination, m_parent);
-        if (options.exec() != QDialog::Accepted) return false;
-        destination = options.Destination();
-    }
-    QString file;
-    if (destination == ReportDestination::PdfFile) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        const QString base = doc.title.isEmpty() ? name : doc.title;
-        QFileDialog save(m_parent, QStringLiteral("Save Report as PDF"),
-                         QDir(documents).filePath(base + QStringLiteral(".pdf")),
-                         QStringLiteral("PDF files (*.pdf)"));
-        save.setAcceptMode(QFileDialog::AcceptSave);
-        save.setDefaultSuffix(QStringLiteral("pdf"));
-        if (save.exec() != QDialog::Accepted || save.selectedFiles().isEmpty()) return false;
-        file = save.selectedFiles().first();
-    }
-    return Output(doc, destination, file, true);
-}
-
-bool ReportProject::Output(const ReportDocument& doc, ReportDestination destination,
-                           const QString& file, bool showStatus) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QString::fromLatin1(kReportJobTitle));
-    printer.setCreator(QApplication::applicationName());
-    ApplyPageSetup(doc, printer);
-
-    if (destination == ReportDestination::Preview) {
-        QPrintPreviewDialog preview(&printer, m_parent);
-        preview.setWindowTitle(QStringLiteral("Report Preview"));
-        if (const QScreen* screen = preview.screen()) {
-            const QRect area = screen->availableGeometry();
-            preview.resize(qMin(area.width(), 900), area.height() * 9 / 10);
-        }
-        QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
-                         [&doc](QPrinter* p) { RenderReport(doc, *p); });
-        preview.exec();
-        return true;
-    }
-
-    QString pattern = QString::fromLatin1(kGeneratingPageText);
-    if (destination == ReportDestination::PdfFile) {
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
-    } else {
-        QPrintDialog dialog(&printer, m_parent);
-        if (dialog.exec() != QDialog::Accepted) return false;
-        pattern = QString::fromLatin1(kPrintingPageText);
-    }
-    std::unique_ptr<StatusWindow> status;
-    if (showStatus) status = std::make_unique<StatusWindow>(pattern, m_parent);
-    const int pages = RenderReport(doc, printer, [&](int page) {
-        if (status) status->Page(page);
-    });
-    status.reset();
-    if (pages == 0) {
-        Fault(destination == ReportDestination::PdfFile
-                  ? QStringLiteral("The PDF file \"%1\" could not be written.").arg(file)
-                  : QStringLiteral("The printer \"%1\" could not be started.")
-                        .arg(printer.printerName()));
-        return false;
-    }
-    if (destination == ReportDestination::PdfFile) m_lastFile = file;
-    return true;
-}
-
-QString ReportProject::NextFileIn(const QString& folder, const QString& name) const {
-    const QDir dir(folder);
-    QString file = dir.absoluteFilePath(name + QStringLiteral(".pdf"));
-    for (int n = 2; QFileInfo::exists(file); ++n)
-        file = dir.absoluteFilePath(QStringLiteral("%1-%2.pdf").arg(name).arg(n));
-    return file;
+    if (m_state == State::Failed) return false;
+    m_last = {};
+    if (m_state == State::Closed && !Open()) return false;
+    OutputTarget target;
+    target.destination = AllowSetup ? ReportDestination::Ask : DefaultDestination;
+    target.askDefault = DefaultDestination;
+    m_last = Run(m_template, m_file, name, m_params, target, m_parent);
+    return m_last.output;
 }
 
 OutputOptionsDialog::OutputOptionsDialog(ReportDestination initial, QWidget* parent)
@@ -194,6 +217,7 @@ OutputOptionsDialog::OutputOptionsDialog(ReportDestination initial, QWidget* par
     choices->addWidget(rbPreview);
     choices->addWidget(rbFile);
     switch (initial) {
+    case ReportDestination::Ask:
     case ReportDestination::Printer:
         rbPrinter->setChecked(true);
         break;

@@ -13,8 +13,10 @@ namespace {
 
 constexpr double kDefaultTabMm = 12.5;
 
-double Pixels(double mm, double dpi) {
-    return mm * dpi / 25.4;
+// Text layout reads tab positions and image sizes at 96 dots per inch and scales them to the
+// device itself.
+double LayoutPixels(double mm) {
+    return mm * 96 / 25.4;
 }
 
 Qt::Alignment Align(ReportAlignment a) {
@@ -45,7 +47,6 @@ double ImageWidthMm(const ReportLine& line, const QImage& image) {
 
 // The report as a text document laid out for `device`, one block per line.
 void Build(const ReportDocument& report, QTextDocument& doc, QPaintDevice* device) {
-    const double dpi = device->logicalDpiX();
     doc.documentLayout()->setPaintDevice(device);
     doc.setDocumentMargin(0);
     doc.setUndoRedoEnabled(false);
@@ -54,12 +55,12 @@ void Build(const ReportDocument& report, QTextDocument& doc, QPaintDevice* devic
     font.setPointSizeF(report.page.fontSize);
     doc.setDefaultFont(font);
     QTextOption option = doc.defaultTextOption();
-    option.setTabStopDistance(Pixels(kDefaultTabMm, dpi));
+    option.setTabStopDistance(LayoutPixels(kDefaultTabMm));
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     doc.setDefaultTextOption(option);
     QList<QTextOption::Tab> tabs;
     for (double mm : report.page.tabsMm)
-        tabs.append(QTextOption::Tab(Pixels(mm, dpi), QTextOption::LeftTab));
+        tabs.append(QTextOption::Tab(LayoutPixels(mm), QTextOption::LeftTab));
 
     QTextCursor cursor(&doc);
     bool first = true, breakBefore = false;
@@ -99,7 +100,7 @@ void Build(const ReportDocument& report, QTextDocument& doc, QPaintDevice* devic
             doc.addResource(QTextDocument::ImageResource, name, image);
             QTextImageFormat f;
             f.setName(name.toString());
-            const double width = Pixels(ImageWidthMm(line, image), dpi);
+            const double width = LayoutPixels(ImageWidthMm(line, image));
             f.setWidth(width);
             f.setHeight(width * image.height() / qMax(1, image.width()));
             cursor.insertImage(f);
