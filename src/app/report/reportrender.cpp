@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QUrl>
 
 namespace {
@@ -108,6 +109,52 @@ void Build(const ReportDocument& report, QTextDocument& doc, QPaintDevice* devic
     }
 }
 
+// The part of the unpaginated document that one page shows.
+struct PageSlice {
+    double top;
+    double bottom;
+};
+
+// Breaks the document into pages between whole lines: a page ends before the first line that
+// would cross its foot, and before a block that starts a page; the next page starts at that
+// line's top. A line taller than a page gets a page of its own. A paragraph that runs on to
+// the next page is split into two blocks there, since the layout draws a block's every line on
+// each page it touches (hidden by the clip, but kept in a PDF's text).
+QList<PageSlice> Paginate(QTextDocument& doc, double height) {
+    for (;;) {
+        doc.size(); // lays the whole document out, so that every line has its place
+        QList<PageSlice> pages;
+        double top = 0;
+        bool split = false;
+        for (QTextBlock block = doc.begin(); block.isValid() && !split; block = block.next()) {
+            const QTextLayout* layout = block.layout();
+            const bool breakBefore =
+                block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore;
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const double lineTop = layout->position().y() + line.y();
+                const double lineBottom = lineTop + line.height();
+                if (lineTop <= top || !((breakBefore && i == 0) || lineBottom - top > height))
+                    continue;
+                if (i > 0) {
+                    QTextCursor cursor(block);
+                    cursor.setPosition(block.position() + line.textStart());
+                    QTextBlockFormat rest = block.blockFormat();
+                    rest.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+                    cursor.insertBlock(rest, cursor.charFormat());
+                    split = true;
+                    break;
+                }
+                pages.append({top, lineTop});
+                top = lineTop;
+            }
+        }
+        if (split) continue;
+        pages.append({top, top + height});
+        return pages;
+    }
+}
+
 } // namespace
 
 void ApplyPageSetup(const ReportDocument& doc, QPrinter& printer) {
@@ -128,24 +175,26 @@ int RenderReport(const ReportDocument& report, QPrinter& printer,
     QTextDocument doc;
     Build(report, doc, &printer);
     const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-    doc.setPageSize(area.size());
+    doc.setTextWidth(area.width());
+    const QList<PageSlice> pages = Paginate(doc, area.height());
+    const double mm = printer.resolution() / 25.4;
     QPainter painter;
     if (!painter.begin(&printer)) return 0;
-    const int pages = doc.pageCount();
-    const double height = area.height();
-    for (int i = 0; i < pages; ++i) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0) printer.newPage();
-        if (onPage) onPage(i + 1);
+        if (onPage) onPage(int(i + 1));
         painter.save();
-        const QRectF view(0, i * height, area.width(), height);
+        const QRectF view(0, pages[i].top, area.width(), pages[i].bottom - pages[i].top);
         painter.translate(0, -view.top());
         painter.setClipRect(view);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        // A millimetre in from each edge, so that the layout skips the blocks of the
+        // neighbouring pages, which touch this one's edges.
+        context.clip = view.adjusted(0, mm, 0, -mm);
         context.palette.setColor(QPalette::Text, Qt::black);
         doc.documentLayout()->draw(&painter, context);
         painter.restore();
     }
     painter.end();
-    return pages;
+    return int(pages.size());
 }
