@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
         if (arg.endsWith(QLatin1String(".json"), Qt::CaseInsensitive) && !arg.contains('=')) {
             QFile file(arg);
             if (!file.open(QIODevice::ReadOnly))
-                return Usage(QStringLiteral("\"%1\" could not be read: %2").arg(arg, file.errorString()));
+                return Usage(
+                    QStringLiteral("\"%1\" could not be read: %2").arg(arg, file.errorString()));
             QJsonParseError error;
             const QJsonDocument json = QJsonDocument::fromJson(file.readAll(), &error);
             if (!json.isObject())
@@ -45,7 +46,8 @@ int main(int argc, char** argv) {
             const QJsonObject object = json.object();
             for (auto it = object.begin(); it != object.end(); ++it) {
                 if (!it.value().isString())
-                    return Usage(QStringLiteral("\"%1\": the value of \"%2\" is not a text").arg(arg, it.key()));
+                    return Usage(QStringLiteral("\"%1\": the value of \"%2\" is not a text")
+                                     .arg(arg, it.key()));
                 params.insert(it.key(), it.value().toString());
             }
         } else if (const qsizetype eq = arg.indexOf('='); eq > 0) {

@@ -61,8 +61,8 @@ QString NextFileIn(const QString& folder, const QString& name) {
     return file;
 }
 
-ReportOutcome Output(const ReportDocument& doc, ReportDestination destination,
-                     const QString& file, bool showStatus, QWidget* parent) {
+ReportOutcome Output(const ReportDocument& doc, ReportDestination destination, const QString& file,
+                     bool showStatus, QWidget* parent) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromLatin1(kReportJobTitle));
     printer.setCreator(QApplication::applicationName());
@@ -121,11 +121,13 @@ ReportOutcome Run(const ReportTemplate& report, const QString& path, const QStri
     if (!error.isEmpty()) return Fault(error);
 
     const QString folder = qEnvironmentVariable(kReportPdfFolderVariable);
-    const bool named = target.destination == ReportDestination::PdfFile && !target.pdfFile.isEmpty();
+    const bool named =
+        target.destination == ReportDestination::PdfFile && !target.pdfFile.isEmpty();
     if (!folder.isEmpty() && !named) {
         if (!QDir().mkpath(folder))
-            return Fault(QStringLiteral("The folder \"%1\" for the reports' PDF files could not be made.")
-                             .arg(folder));
+            return Fault(
+                QStringLiteral("The folder \"%1\" for the reports' PDF files could not be made.")
+                    .arg(folder));
         return Output(doc, ReportDestination::PdfFile, NextFileIn(folder, run), false, parent);
     }
 
@@ -137,7 +139,8 @@ ReportOutcome Run(const ReportTemplate& report, const QString& path, const QStri
     }
     QString file = target.destination == ReportDestination::PdfFile ? target.pdfFile : QString();
     if (destination == ReportDestination::PdfFile && file.isEmpty()) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         const QString base = doc.title.isEmpty() ? run : doc.title;
         QFileDialog save(parent, QStringLiteral("Save Report as PDF"),
                          QDir(documents).filePath(base + QStringLiteral(".pdf")),

@@ -93,9 +93,12 @@ private:
         const QStringList args = Words(rest);
         bool ok = true;
         if (word == QLatin1String("report")) {
-            if (!name.isEmpty()) error = QStringLiteral("a second \"#report\" (a file holds one report)");
-            else if (args.size() != 1) error = QStringLiteral("\"#report\" takes one name");
-            else name = args.first();
+            if (!name.isEmpty())
+                error = QStringLiteral("a second \"#report\" (a file holds one report)");
+            else if (args.size() != 1)
+                error = QStringLiteral("\"#report\" takes one name");
+            else
+                name = args.first();
         } else if (word == QLatin1String("title")) {
             title = rest;
         } else if (word == QLatin1String("param") || word == QLatin1String("optional")) {
@@ -112,8 +115,10 @@ private:
             bool sized = false;
             const double size = family.isEmpty() ? 0 : family.last().toDouble(&sized);
             if (sized) family.removeLast();
-            if (sized && (size < 4 || size > 72)) error = QStringLiteral("a font size from 4 to 72 points");
-            else if (!sized && family.isEmpty()) error = QStringLiteral("\"#font\" takes a family and a size");
+            if (sized && (size < 4 || size > 72))
+                error = QStringLiteral("a font size from 4 to 72 points");
+            else if (!sized && family.isEmpty())
+                error = QStringLiteral("\"#font\" takes a family and a size");
             else {
                 if (!family.isEmpty()) page.fontFamily = family.join(QLatin1Char(' '));
                 if (sized) page.fontSize = size;
@@ -122,23 +127,29 @@ private:
             const QList<double> m = Numbers(args, &ok);
             if (!ok || (m.size() != 1 && m.size() != 4) ||
                 std::any_of(m.begin(), m.end(), [](double v) { return v > 100; }))
-                error = QStringLiteral("\"#margins\" takes one or four sizes in mm (top right bottom left), up to 100");
-            else if (m.size() == 1) page.marginsMm = QMarginsF(m[0], m[0], m[0], m[0]);
-            else page.marginsMm = QMarginsF(m[3], m[0], m[1], m[2]);
+                error = QStringLiteral("\"#margins\" takes one or four sizes in mm (top right "
+                                       "bottom left), up to 100");
+            else if (m.size() == 1)
+                page.marginsMm = QMarginsF(m[0], m[0], m[0], m[0]);
+            else
+                page.marginsMm = QMarginsF(m[3], m[0], m[1], m[2]);
         } else if (word == QLatin1String("tabs")) {
             const QList<double> t = Numbers(args, &ok);
             if (!ok || t.isEmpty() || !std::is_sorted(t.begin(), t.end()) ||
                 std::adjacent_find(t.begin(), t.end()) != t.end())
                 error = QStringLiteral("\"#tabs\" takes rising positions in mm");
-            else page.tabsMm = t;
+            else
+                page.tabsMm = t;
         } else if (word == QLatin1String("paper")) {
             static const QStringList papers{QStringLiteral("Letter"), QStringLiteral("Legal"),
                                             QStringLiteral("A4")};
             const auto it = std::find_if(papers.begin(), papers.end(), [&](const QString& p) {
                 return args.size() == 1 && p.compare(args.first(), Qt::CaseInsensitive) == 0;
             });
-            if (it == papers.end()) error = QStringLiteral("\"#paper\" takes Letter, Legal or A4");
-            else page.paper = *it;
+            if (it == papers.end())
+                error = QStringLiteral("\"#paper\" takes Letter, Legal or A4");
+            else
+                page.paper = *it;
         }
         // Any other "#" line is a comment.
     }
@@ -212,7 +223,8 @@ private:
         }
         flush();
         if (special > 1 || (special == 1 && !alone)) {
-            error = QStringLiteral("\"{@page}\", \"{@rule}\" and \"{@image}\" stand on a line of their own");
+            error = QStringLiteral(
+                "\"{@page}\", \"{@rule}\" and \"{@image}\" stand on a line of their own");
             return;
         }
         if (special == 1) line.tokens.clear();
@@ -382,7 +394,8 @@ QString ReportRunError(const ReportTemplate& report, const QString& file, const 
     for (const QString& p : report.Required())
         if (!params.contains(p)) missing << p;
     if (!unknown.isEmpty())
-        return QStringLiteral("Report %1 in %2 has no %3.").arg(Quote(name), Quote(file), names(unknown));
+        return QStringLiteral("Report %1 in %2 has no %3.")
+            .arg(Quote(name), Quote(file), names(unknown));
     if (!missing.isEmpty())
         return QStringLiteral("Report %1 in %2 needs %3, which the letter did not set.")
             .arg(Quote(name), Quote(file), names(missing));
@@ -428,6 +441,7 @@ ReportTemplate ReportTemplate::Load(const QString& path) {
     }
     t = Parse(text, info.absolutePath());
     if (!t.m_error.isEmpty())
-        t.m_error = QStringLiteral("The report file %1 cannot be used: %2.").arg(Quote(path), t.m_error);
+        t.m_error =
+            QStringLiteral("The report file %1 cannot be used: %2.").arg(Quote(path), t.m_error);
     return t;
 }

@@ -37,7 +37,7 @@ ReportParams Params(const QString& json) {
     return params;
 }
 
-QByteArray Run(const QString& program, const QStringList& args) {
+QByteArray Tool(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << program;
@@ -49,29 +49,29 @@ QByteArray Run(const QString& program, const QStringList& args) {
 QString PdfText(const QString& pdf, int page = 0) {
     QStringList args{"-layout", "-enc", "UTF-8"};
     if (page > 0) args << "-f" << QString::number(page) << "-l" << QString::number(page);
-    return QString::fromUtf8(Run("pdftotext", args << pdf << "-"));
+    return QString::fromUtf8(Tool("pdftotext", args << pdf << "-"));
 }
 
 int PdfPages(const QString& pdf) {
     const QRegularExpressionMatch m =
-        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(Run("pdfinfo", {pdf})));
+        QRegularExpression("Pages:\\s+(\\d+)").match(QString::fromUtf8(Tool("pdfinfo", {pdf})));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
 // One page as a grey image at `dpi`.
 QImage PdfPage(const QString& pdf, int page, int dpi) {
     const QString base = pdf + "-page";
-    Run("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
-                     QString::number(page), "-singlefile", pdf, base});
+    Tool("pdftoppm", {"-gray", "-r", QString::number(dpi), "-f", QString::number(page), "-l",
+                      QString::number(page), "-singlefile", pdf, base});
     return QImage(base + ".pgm");
 }
 
 // Whether any pixel in the rectangle (in mm from the page's top left) is darker than mid grey.
 bool InkIn(const QImage& page, int dpi, QRectF mm) {
     const double px = dpi / 25.4;
-    const QRect r = QRect(int(mm.left() * px), int(mm.top() * px), int(mm.width() * px),
-                          int(mm.height() * px))
-                        .intersected(page.rect());
+    const QRect r =
+        QRect(int(mm.left() * px), int(mm.top() * px), int(mm.width() * px), int(mm.height() * px))
+            .intersected(page.rect());
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x)
             if (qGray(page.pixel(x, y)) < 128) return true;
@@ -122,11 +122,13 @@ TEST_F(ReportOutputTest, LettersFilledIntoPdfReadAsTheClinicsLetters) {
          "VComp",
          "cvisit.json",
          {"Riverside Anticoagulation Clinic", "1200 Harbor Road, Suite 4", "Lakeport, OR 97000",
-          "FAX:\\s+541-555-0199", "March 03, 2026", "ANN SMITH\\s+42 Elm Street\\s+Apt 7\\s+LAKEPORT",
+          "FAX:\\s+541-555-0199", "March 03, 2026",
+          "ANN SMITH\\s+42 Elm Street\\s+Apt 7\\s+LAKEPORT",
           "Dear Ms\\. Ann Smith:", "Your last INR was 2\\.4 taken on Tuesday, March 3, 2026\\.",
           "\\*\\*\\*CHANGE\\*\\*\\*", "Avoid large changes",
           "dose is \\(using a 5 mg tablet\\):", "Day\\s+Tablets\\s+Milligrams",
-          "Sunday\\s+1½\\s+7\\.5 mg", "Wednesday\\s+½\\s+2\\.5 mg", "Saturday\\s+2¼\\s+11\\.25 mg",
+          // each day's row on one line, in its columns
+          "Sunday +1½ +7\\.5 mg", "Wednesday +½ +2\\.5 mg", "Saturday +2¼ +11\\.25 mg",
           "scheduled for Tuesday, March 17, 2026 at 09:30\\s+AM\\.", "you’ve had changes",
           "Anticoagulation Clinic: 541-555-0100 or call Toll-free: 1-800-555-0111", "Sincerely,",
           "Pat Pharmacist, PharmD", "Clinical Pharmacist Practitioner", "Provider: PHARMACIST,PAT"},
@@ -145,8 +147,8 @@ TEST_F(ReportOutputTest, LettersFilledIntoPdfReadAsTheClinicsLetters) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const QString pdf = Out(QString(c.report) + ".pdf");
-        const ReportOutcome outcome =
-            RunReport(kReports + c.file, Params(c.params), OutputTarget::Pdf(pdf), nullptr, c.report);
+        const ReportOutcome outcome = RunReport(kReports + c.file, Params(c.params),
+                                                OutputTarget::Pdf(pdf), nullptr, c.report);
         ASSERT_TRUE(outcome.output) << outcome.error;
         EXPECT_EQ(outcome.file, pdf);
         EXPECT_EQ(outcome.pages, 1);
@@ -182,15 +184,25 @@ TEST_F(ReportOutputTest, FaultsAreToldAndNothingIsOutput) {
     const QList<Case> cases{
         {"missing template", Out("CVisit.rav"), Params("cvisit.json"), "VComp", "",
          "The report file \"" + Out("CVisit.rav") + "\" was not found."},
-        {"malformed template", write("bad.rav", "#report VComp\nDear {X:\n"), {{"X", "a"}}, "VComp",
-         "", "bad.rav\" cannot be used: line 2: \"{\" without a closing \"}\""},
+        {"malformed template",
+         write("bad.rav", "#report VComp\nDear {X:\n"),
+         {{"X", "a"}},
+         "VComp",
+         "",
+         "bad.rav\" cannot be used: line 2: \"{\" without a closing \"}\""},
         {"another report's file", cvisit, Params("cvisit.json"), "rptNoShow", "",
          "holds no report \"rptNoShow\" (it holds report \"VComp\")"},
         {"parameter not set", cvisit, withoutSig, "VComp", "",
-         "Report \"VComp\" in \"" + cvisit + "\" needs parameter \"sig\", which the letter did not set."},
-        {"parameter the template lacks", cvisit, extra, "VComp", "", "has no parameter \"Signature\""},
-        {"image that cannot be read", write("logo.rav", "#report R\n{@image nothere.png 30}\nx\n"),
-         {}, "R", "", "The image \"" + Out("nothere.png") + "\" of report \"R\" could not be read."},
+         "Report \"VComp\" in \"" + cvisit +
+             "\" needs parameter \"sig\", which the letter did not set."},
+        {"parameter the template lacks", cvisit, extra, "VComp", "",
+         "has no parameter \"Signature\""},
+        {"image that cannot be read",
+         write("logo.rav", "#report R\n{@image nothere.png 30}\nx\n"),
+         {},
+         "R",
+         "",
+         "The image \"" + Out("nothere.png") + "\" of report \"R\" could not be read."},
         {"PDF file that cannot be written", cvisit, Params("cvisit.json"), "VComp",
          Out("no/such/folder/VComp.pdf"),
          "The PDF file \"" + Out("no/such/folder/VComp.pdf") + "\" could not be written."},
@@ -199,7 +211,8 @@ TEST_F(ReportOutputTest, FaultsAreToldAndNothingIsOutput) {
         SCOPED_TRACE(c.name);
         messages.shown.clear();
         const QString pdf = c.pdf.isEmpty() ? Out("letter.pdf") : c.pdf;
-        const ReportOutcome outcome = RunReport(c.file, c.params, OutputTarget::Pdf(pdf), nullptr, c.report);
+        const ReportOutcome outcome =
+            RunReport(c.file, c.params, OutputTarget::Pdf(pdf), nullptr, c.report);
         EXPECT_FALSE(outcome.output);
         EXPECT_EQ(outcome.file, "");
         EXPECT_FALSE(QFile::exists(pdf));
@@ -219,7 +232,8 @@ TEST_F(ReportOutputTest, LongTextWrapsInsideTheMarginsAndRunsOnToMorePages) {
     ReportParams params = Params("cvisit.json");
     params["addtext"] = words.join(' ') + "\r\n" + unbroken;
     const QString pdf = Out("long.pdf");
-    const ReportOutcome outcome = RunReport(kReports + "CVisit.rav", params, OutputTarget::Pdf(pdf));
+    const ReportOutcome outcome =
+        RunReport(kReports + "CVisit.rav", params, OutputTarget::Pdf(pdf));
     ASSERT_TRUE(outcome.output) << outcome.error;
     const int pages = PdfPages(pdf);
     EXPECT_GE(pages, 2);
@@ -248,6 +262,30 @@ TEST_F(ReportOutputTest, LongTextWrapsInsideTheMarginsAndRunsOnToMorePages) {
         EXPECT_FALSE(InkIn(page, dpi, QRectF(0, height - 15, width, 15)));
         EXPECT_TRUE(InkIn(page, dpi, QRectF(25, 20, width - 50, height - 40)));
     }
+}
+
+TEST_F(ReportOutputTest, ImagesTakeTheirWidthAndPageBreaksStartAPage) {
+    QImage logo(200, 80, QImage::Format_RGB32);
+    logo.fill(Qt::darkBlue);
+    ASSERT_TRUE(logo.save(Out("logo.png")));
+    QFile rav(Out("logo.rav"));
+    ASSERT_TRUE(rav.open(QIODevice::WriteOnly));
+    rav.write("#report R\n{@image logo.png 50}\npage one\n{@page}\npage two\n");
+    rav.close();
+    const QString pdf = Out("logo.pdf");
+    const ReportOutcome outcome = RunReport(rav.fileName(), {}, OutputTarget::Pdf(pdf));
+    ASSERT_TRUE(outcome.output) << outcome.error;
+    EXPECT_EQ(PdfPages(pdf), 2);
+    EXPECT_TRUE(PdfText(pdf, 1).contains("page one"));
+    EXPECT_TRUE(PdfText(pdf, 2).contains("page two"));
+    EXPECT_FALSE(PdfText(pdf, 2).contains("page one"));
+    // pdfimages lists the image with its resolution on the page: 200 pixels over 50 mm.
+    const QRegularExpressionMatch m =
+        QRegularExpression(
+            "image\\s+200\\s+80\\s+\\S+\\s+\\d+\\s+\\d+\\s+\\S+\\s+\\S+\\s+\\d+\\s+\\d+\\s+(\\d+)")
+            .match(QString::fromUtf8(Tool("pdfimages", {"-list", pdf})));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_NEAR(200 / m.captured(1).toDouble() * 25.4, 50, 1);
 }
 
 TEST_F(ReportOutputTest, StatusTellsEachPageAsItIsGenerated) {
@@ -296,7 +334,8 @@ TEST_F(ReportOutputTest, PreviewOpensOffscreenAndCloses) {
             auto* preview = qobject_cast<QPrintPreviewDialog*>(modal);
             if (!preview) return true;
             title = preview->windowTitle();
-            if (auto* pages = preview->findChild<QPrintPreviewWidget*>()) shownPages = pages->pageCount();
+            if (auto* pages = preview->findChild<QPrintPreviewWidget*>())
+                shownPages = pages->pageCount();
             preview->reject();
             return false;
         });
@@ -319,9 +358,10 @@ TEST_F(ReportOutputTest, OutputOptionsChoosesTheDestinationOrCancels) {
         const char* choose; // radio button to click, or "" to cancel
         bool previewed;
     };
-    const QList<Case> cases{{"cancel", ReportDestination::Printer, "", false},
-                            {"preview chosen", ReportDestination::Printer, "rbPreview", true},
-                            {"preview as the default", ReportDestination::Preview, "rbPreview", true}};
+    const QList<Case> cases{
+        {"cancel", ReportDestination::Printer, "", false},
+        {"preview chosen", ReportDestination::Printer, "rbPreview", true},
+        {"preview as the default", ReportDestination::Preview, "rbPreview", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ReportProject project;

@@ -24,7 +24,8 @@ QString Describe(const ReportLine& line) {
     case ReportLine::Kind::Rule:
         return out + "[rule]";
     case ReportLine::Kind::Image:
-        return out + QString("[image %1 %2]").arg(QDir(line.imageFile).dirName()).arg(line.imageWidthMm);
+        return out +
+               QString("[image %1 %2]").arg(QDir(line.imageFile).dirName()).arg(line.imageWidthMm);
     case ReportLine::Kind::Text:
         break;
     }
@@ -74,7 +75,8 @@ TEST(ReportFill, FieldsStylesAndLineBreaks) {
          "top\n{a}\n{a} {b}\n{a}: {b} {@center}\n{a}.\nend",
          {{"a", ""}},
          {"top", "end"}},
-        {"a line of empty fields with words of its own stays", "Dear {X}:\n{a}x{b}",
+        {"a line of empty fields with words of its own stays",
+         "Dear {X}:\n{a}x{b}",
          {},
          {"Dear :", "x"}},
         {"one filled field keeps the line", "{a} {b}", {{"b", "B"}}, {" B"}},
@@ -91,7 +93,10 @@ TEST(ReportFill, FieldsStylesAndLineBreaks) {
          "x{@right}\n{@center}y{@left}\nz{@right}",
          {},
          {"<right>x", "y", "<right>z"}},
-        {"{|} and a tab character are tabs", "Sunday{|}{T}\tmg", {{"T", "1½"}}, {"Sunday\\t1½\\tmg"}},
+        {"{|} and a tab character are tabs",
+         "Sunday{|}{T}\tmg",
+         {{"T", "1½"}},
+         {"Sunday\\t1½\\tmg"}},
         {"page breaks, rules and images are lines of their own",
          "{@page}\n {@rule} \n{@center}{@image logo.png 30}",
          {},
@@ -155,7 +160,8 @@ TEST(ReportTemplate, FaultsNameTheLine) {
         {"#report R\n{@bold}", "line 2: \"{@bold}\" is not a format command"},
         {"#report R\n{@size 200}", "line 2: \"{@size}\" takes a size from 4 to 72 points"},
         {"#report R\n{@image logo.png wide}", "line 2: \"{@image FILE WIDTH}\" takes a width"},
-        {"#report R\nsee {@page}", "line 2: \"{@page}\", \"{@rule}\" and \"{@image}\" stand on a line of their own"},
+        {"#report R\nsee {@page}",
+         "line 2: \"{@page}\", \"{@rule}\" and \"{@image}\" stand on a line of their own"},
         {"#report R\n{@rule}{X}", "stand on a line of their own"},
         {"#report R\n#report S", "line 2: a second \"#report\""},
         {"#report Two Words", "line 1: \"#report\" takes one name"},
@@ -188,19 +194,30 @@ TEST(ReportTemplate, RunErrorsNameTheReportTheFileAndTheParameters) {
     const Case cases[] = {
         {"R", {{"X", "a"}, {"TDate", "b"}, {"Date", "c"}}, ""},
         {"R", {{"X", ""}, {"TDate", ""}}, ""},
-        {"R", {{"X", "a"}}, "Report \"R\" in \"/r/CVisit.rav\" needs parameter \"TDate\", which the letter did not set."},
+        {"R",
+         {{"X", "a"}},
+         "Report \"R\" in \"/r/CVisit.rav\" needs parameter \"TDate\", which the letter did not "
+         "set."},
         {"R", {}, "needs parameters \"TDate\", \"X\", which"},
         {"R", {{"Y", ""}}, "has no parameter \"Y\""},
-        {"VComp", {}, "The report file \"/r/CVisit.rav\" holds no report \"VComp\" (it holds report \"R\")."},
+        {"VComp",
+         {},
+         "The report file \"/r/CVisit.rav\" holds no report \"VComp\" (it holds report \"R\")."},
         {"r", {}, "holds no report \"r\""},
-        {"R", {{"X", "a"}, {"Tdate", "b"}}, "Report \"R\" in \"/r/CVisit.rav\" has no parameter \"Tdate\"."},
-        {"R", {{"A", ""}, {"B", ""}}, "Report \"R\" in \"/r/CVisit.rav\" has no parameters \"A\", \"B\"."},
+        {"R",
+         {{"X", "a"}, {"Tdate", "b"}},
+         "Report \"R\" in \"/r/CVisit.rav\" has no parameter \"Tdate\"."},
+        {"R",
+         {{"A", ""}, {"B", ""}},
+         "Report \"R\" in \"/r/CVisit.rav\" has no parameters \"A\", \"B\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString error = ReportRunError(t, file, c.name, c.params);
-        if (*c.error == 0) EXPECT_EQ(error, "");
-        else EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
+        if (*c.error == 0)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << error.toStdString();
     }
     // "#optional" fields may be left unset; "#param" names are taken but never required.
     const ReportTemplate optional = Parsed("#optional siteadr3 extra\n{siteadr2}\n{siteadr3}");
@@ -256,7 +273,8 @@ TEST(ReportTemplate, LoadTellsWhatIsWrongWithTheFile) {
         {dir.path(), "The report file \"" + dir.path() + "\" is not a file."},
         {write("rave.rav", QByteArray("RAVE\0\0\x07", 7)),
          "is not a letter template: it holds binary data"},
-        {write("big.rav", QByteArray(1024 * 1024 + 1, 'x')), "is larger than a letter template can be"},
+        {write("big.rav", QByteArray(1024 * 1024 + 1, 'x')),
+         "is larger than a letter template can be"},
         {write("bad.rav", "#report R\n{oops"),
          "bad.rav\" cannot be used: line 2: \"{\" without a closing \"}\""},
     };
@@ -270,14 +288,14 @@ TEST(ReportTemplate, LoadTellsWhatIsWrongWithTheFile) {
 // The letters set exactly these parameters; a shipped template that lacked one would refuse
 // the letter, and one it does not take would print empty.
 TEST(ShippedTemplates, TakeTheLettersParameters) {
-    const QSet<QString> both{"Heading1", "siteadr1", "siteadr2", "siteadr3", "FAX",  "X",
-                             "Date",     "adr1",     "adr2",     "adr3",     "adr4", "TDate",
-                             "NextAppt", "clinic",   "phone",    "TollFreeTag", "TollFree",
-                             "sig",      "title"};
+    const QSet<QString> both{"Heading1",    "siteadr1", "siteadr2", "siteadr3", "FAX",
+                             "X",           "Date",     "adr1",     "adr2",     "adr3",
+                             "adr4",        "TDate",    "NextAppt", "clinic",   "phone",
+                             "TollFreeTag", "TollFree", "sig",      "title"};
     QSet<QString> completed = both;
-    completed += {"INR",  "SUNT", "MONT", "TUET", "WEDT", "THUT", "FRIT",    "SATT", "SUNM",
-                  "MONM", "TUEM", "WEDM", "THUM", "FRIM", "SATM", "addtext", "ProvN", "MNote",
-                  "Dose"};
+    completed +=
+        {"INR",  "SUNT", "MONT", "TUET", "WEDT", "THUT",    "FRIT",  "SATT",  "SUNM", "MONM",
+         "TUEM", "WEDM", "THUM", "FRIM", "SATM", "addtext", "ProvN", "MNote", "Dose"};
     QSet<QString> missed = both;
     missed += {"MAppt", "addinfo"};
     struct Case {
