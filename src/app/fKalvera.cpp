@@ -178,7 +178,7 @@ void TfrmKalvera::StartupSequence() {
     Session.IdleSeconds = patient.IdleSeconds;
     Session.ApptMatch = patient.ApptMatch;
     m_loader->ApplyPatient(patient);
-    SetIdleInterval(Session.IdleSeconds * 1000);
+    SetIdleSeconds(Session.IdleSeconds);
     Session.StartupStage = kStagePatient;
 
     // 8.
