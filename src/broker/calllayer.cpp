@@ -152,14 +152,12 @@ void SetParam(const QString& name, const TRPCArgs& args) {
             broker.Param(i).Value = FormatFloatParam(arg.FloatValue());
             break;
         case TRPCArg::Text:
-            if (arg.TextValue().startsWith(QChar(1))) {
-                broker.Param(i).Value = arg.TextValue().mid(1);
-                broker.Param(i).Kind = reference;
-            } else {
-                broker.Param(i).Value = arg.TextValue();
-            }
-            break;
         case TRPCArg::ZText:
+            // Text is a literal whatever it begins with; a reference is asked for explicitly.
+            broker.Param(i).Value = arg.TextValue();
+            break;
+        case TRPCArg::Ref:
+            broker.Param(i).Kind = reference;
             broker.Param(i).Value = arg.TextValue();
             break;
         case TRPCArg::Pointer:
