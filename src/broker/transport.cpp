@@ -201,6 +201,10 @@ void SetCursorHook(CursorHook hook) {
     Hook() = std::move(hook);
 }
 
+CursorHook CurrentCursorHook() {
+    return Hook();
+}
+
 TKRPWinsock::TKRPWinsock() = default;
 TKRPWinsock::~TKRPWinsock() = default;
 

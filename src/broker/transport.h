@@ -65,6 +65,8 @@ private:
 enum class CursorRequest { Busy, Normal };
 using CursorHook = std::function<bool(CursorRequest)>;
 void SetCursorHook(CursorHook hook);
+// The installed hook (empty when none), so that a caller can wrap it.
+CursorHook CurrentCursorHook();
 
 // Socket handles shared between brokers: a handle names one open QTcpSocket of the process.
 namespace SocketTable {
