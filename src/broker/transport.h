@@ -31,6 +31,12 @@ public:
     bool IsNewStyle = true;
     QString MessagePrefix = QStringLiteral("[KRP]");
     QString SegmentOne, SegmentTwo;
+    // How long the next exchange waits for a reply still owed on its connection before it
+    // closes the connection instead (seconds).
+    int OwedReplyLimit = 10;
+    // The largest reply data taken (bytes); a larger reply fails and closes the connection.
+    qint64 MaxReplySize = kDefaultMaxReplySize;
+    static constexpr qint64 kDefaultMaxReplySize = qint64(64) << 20;
 
     // Chooses the dialect, connects and returns the session's socket handle (> 0). Every failure
     // raises EBrokerError.
@@ -53,9 +59,14 @@ private:
     int ConnectSingle(const QString& host, int port);
     int ConnectCallback(const QString& host, int port);
     std::unique_ptr<QTcpSocket> ConnectSocket(const QString& host, int port);
-    void Drain(QTcpSocket* socket);
+    // Reads and discards the reply the connection owes, within OwedReplyLimit; otherwise closes
+    // the connection and raises (code 10053).
+    void DiscardOwedReply(int handle);
     void Send(QTcpSocket* socket, const QByteArray& request);
-    void Receive(QTcpSocket* socket, Wire::ReplyReader& reply);
+    // Reads one reply of the connection to its end; a failure is raised, and a reply larger
+    // than MaxReplySize also closes the connection.
+    void Receive(int handle, Wire::ReplyReader& reply);
+
     bool m_debugMode = false;
 };
 
@@ -72,6 +83,10 @@ CursorHook CurrentCursorHook();
 namespace SocketTable {
 QTcpSocket* Get(int handle);
 int Add(std::unique_ptr<QTcpSocket> socket);
+// The handle names a socket that is still connected.
+bool IsOpen(int handle);
+// The connection still owes the reply of a cancelled or timed-out exchange.
+bool OwesReply(int handle);
 // Closes (lingering on, zero time-out) and frees the socket; an unknown handle is ignored.
 void Close(int handle);
 } // namespace SocketTable
