@@ -82,6 +82,10 @@ public:
     TShowErrorMsgs ShowErrorMsgs = semRaise;
     TNorvaneLogin& LogIn() { return m_login; }
     bool IsBackwardCompatibleConnection = true;
+    // The largest reply data a call takes (bytes): value "MaxReplySize" of the broker's key,
+    // 64 MB when absent or not a positive number. A larger reply fails the call and closes the
+    // connection.
+    qint64 MaxReplySize = TKRPWinsock::kDefaultMaxReplySize;
     bool OldConnectionOnly = false;
     TSecure UseSecureConnection = secureNone;
     bool SSHHide = false;

@@ -98,6 +98,9 @@ void ResetBroker();
 // The call layer's contexts.
 QString BaseContext();
 QString CurrentContext();
+// OpenSession has connected the broker once: from then on a call on a broker whose connection
+// was lost connects and signs on again.
+bool SessionOpened();
 
 // Reads the switches (QCoreApplication::arguments() without the program), chooses the server
 // when S= and P= are not both given, connects, signs on and selects the context.
