@@ -267,8 +267,9 @@ TSignonSession::Outcome TSignonSession::SubmitCodes(const QString& accessCode,
         }
         m_ui.ShowErrorText(m_lastMessage);
         return TryAgain;
-    } catch (const Exception&) {
-        if (!m_success) Cancel();
+    } catch (const Exception& e) {
+        // The sign-on ends as with Cancel, but says what went wrong: the user cancelled nothing.
+        if (!m_success) m_broker.LogIn().LoginErrorText = e.Message();
         return m_success ? Succeeded : Failed;
     }
 }

@@ -76,7 +76,7 @@ TEST_F(SignonTest, AccessVerifyReplyRules) {
         {"expired, no new code", AvReply("0", "0", "1", "Expired."), false, ""},
         {"wrong codes", AvReply("0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair."), false,
          "Not a valid ACCESS CODE/VERIFY CODE pair."},
-        {"empty reply", {}, false, "User Cancelled Login Process"},
+        {"empty reply", {}, false, "No answer to the sign-on."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
