@@ -5,9 +5,15 @@
 
 #include "broker.h"
 #include "idle.h"
+#include "record/clinicqueries.h"
+#include "record/tsDem.h"
+#include "record/tsSTAT.h"
 #include "windowfixture.h"
 
+#include <QCoreApplication>
 #include <QMap>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTimer>
@@ -348,4 +354,104 @@ TEST_F(WindowFaultsTest, CallbackDialectFallbackServesTheWholeRun) {
     window->close();
     EXPECT_EQ(server.journal().last().procedure, "QVZT1 UNLOCK");
     EXPECT_FALSE(server.journal().last().failed);
+}
+
+// A call the user starts from the window after start-up ("QVZT1 PCGOAL" behind the percent in
+// goal switch) fails in each way the server can fail: the run shows that call's own message and
+// goes on; the next call ("QVZT2 PTAPPT", the clinic load) and the release on closing get
+// their own answers, on a new signed-on connection when the old one was lost or gave up.
+TEST_F(WindowFaultsTest, FailedCallFromTheWindowLeavesTheNextCallItsOwnAnswer) {
+    struct Case {
+        const char* name;
+        QString fault;
+        QString error;        // in the error window
+        QStringList captions; // message boxes
+        bool newConnection;
+    };
+    const QList<Case> cases = {
+        {"incomplete read four times",
+         "QVZT1 PCGOAL:u411:4",
+         "Error encountered.\r\nFunction was: Repeated Incomplete Reads on the server\r\nError "
+         "was: Server unable to read input data correctly.",
+         {},
+         false},
+        {"segment one",
+         "QVZT1 PCGOAL:seg1:Goal figures locked:1",
+         "Goal figures locked",
+         {},
+         false},
+        {"server-side error",
+         "QVZT1 PCGOAL:server-error:<UNDEFINED>GOAL+3^QVZT:1",
+         {},
+         {"Server Error"},
+         false},
+        {"closed mid-reply",
+         "QVZT1 PCGOAL:close-mid-reply:1",
+         "Error encountered.\r\nFunction was: connection lost\r\nError was: WSAECONNRESET",
+         {},
+         true},
+        {"reply past the time limit",
+         "QVZT1 PCGOAL:delay:34000:1",
+         "Error encountered.\r\nFunction was: recv\r\nError was: WSAETIMEDOUT",
+         {},
+         false},
+    };
+    // Runs the button's click from the event loop, as a user's click is: what it raises goes
+    // to the program's error handling.
+    const auto click = [](QPushButton* button) {
+        QMetaObject::invokeMethod(button, &QPushButton::click, Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+    };
+
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    click(window->tsDem->btnSwitch);
+    click(window->tsSTAT->Queries->btnTWeek);
+    const QString clinicLoad = window->tsSTAT->Queries->memTWeek->toPlainText();
+    ASSERT_FALSE(clinicLoad.isEmpty());
+    const QList<QStringList> cleanLoad = Recorded().value("QVZT2 PTAPPT");
+    ASSERT_TRUE(boxes.shown.isEmpty()) << Captions().join(", ").toStdString();
+    window->close();
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        server.clearFaults();
+        Start();
+        ASSERT_EQ(window->Session.StartupStage, 99);
+        const int before = server.journal().size();
+        server.addFault(c.fault);
+        ShortLimitFrom("QVZT1 PCGOAL");
+        click(window->tsDem->btnSwitch);
+        EXPECT_EQ(signon.Messages, c.error.isEmpty() ? QStringList{} : QStringList{c.error});
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_FALSE(window->Terminated());
+
+        click(window->tsSTAT->Queries->btnTWeek);
+        EXPECT_EQ(window->tsSTAT->Queries->memTWeek->toPlainText(), clinicLoad);
+        EXPECT_EQ(Recorded().value("QVZT2 PTAPPT"), cleanLoad);
+        window->close();
+
+        const QList<JournalEntry> journal = JournalSince(before);
+        ASSERT_FALSE(journal.isEmpty());
+        EXPECT_EQ(journal.last().procedure, "QVZT1 UNLOCK");
+        EXPECT_EQ(journal.last().context, kContext);
+        EXPECT_FALSE(journal.last().failed) << journal.last().error.toStdString();
+        QSet<qint64> connections;
+        int signons = 0;
+        for (const JournalEntry& e : journal) {
+            connections << e.connection;
+            if (e.procedure == "KLS AV CODE") ++signons;
+        }
+        EXPECT_EQ(connections.size(), c.newConnection ? 2 : 1);
+        EXPECT_EQ(signons, c.newConnection ? 1 : 0);
+        // The clinic load was asked for once and answered without error.
+        int loads = 0;
+        for (const JournalEntry& e : journal)
+            if (e.procedure == "QVZT2 PTAPPT") {
+                ++loads;
+                EXPECT_FALSE(e.failed) << e.error.toStdString();
+            }
+        EXPECT_EQ(loads, 1);
+    }
 }
