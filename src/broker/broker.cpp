@@ -244,8 +244,16 @@ void TDUVUrizod::RecordFailure(const EBrokerError& error) {
     BrokerErrorText = WithLoginError(error.Message(), m_login);
 }
 
+void TDUVUrizod::SettleOwedReply() {
+    // Not while signing on: the sign-on's own calls cannot start it over.
+    if (!m_connected || m_connecting || !SocketTable::OwesReply(Socket)) return;
+    m_transport->MaxReplySize = MaxReplySize;
+    if (!m_transport->DiscardOwedReply(Socket)) SetConnected(false);
+}
+
 QByteArray TDUVUrizod::CallForBuffer() {
     BrokerErrorText.clear();
+    SettleOwedReply();
     SetConnected(true);
     if (!m_connected && !m_connecting) return {}; // the connect failed quietly
 
@@ -309,6 +317,7 @@ QString TDUVUrizod::CallForString() {
 }
 
 bool TDUVUrizod::CreateContext(const QString& name) {
+    SettleOwedReply();
     SetConnected(true);
     if (!m_connected && !m_connecting) return false;
 

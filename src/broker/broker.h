@@ -142,6 +142,10 @@ private:
     void Connect();
     void Disconnect();
     void RecordFailure(const EBrokerError& error);
+    // Before a call: a reply the connection still owes (a call that timed out) is read and
+    // discarded; when it does not come, the connection is given up, and the call connects and
+    // signs on anew instead of failing for another call's reply.
+    void SettleOwedReply();
 
     bool m_clearParameters = true;
     bool m_clearResults = true;

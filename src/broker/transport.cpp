@@ -400,8 +400,9 @@ int TKRPWinsock::ConnectCallback(const QString& host, int port) {
     return SocketTable::Add(std::move(session));
 }
 
-void TKRPWinsock::DiscardOwedReply(int handle) {
+bool TKRPWinsock::DiscardOwedReply(int handle) {
     Connection* c = Find(handle);
+    if (!c || !c->owed) return true;
     const int previous = g_timing.limit;
     const bool previousHooked = g_timing.hooked;
     g_timing.limit = qMax(OwedReplyLimit, 1);
@@ -417,12 +418,11 @@ void TKRPWinsock::DiscardOwedReply(int handle) {
     if (done) {
         c->owed = false;
         c->owedReply.Reset();
-        return;
+        return true;
     }
     // The connection cannot be trusted to answer in order any more.
     SocketTable::Close(handle);
-    CursorNormal();
-    throw NetError(QStringLiteral("recv"), 10053);
+    return false;
 }
 
 void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
@@ -472,7 +472,10 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         RaiseNetError(QStringLiteral("send"), 0);
     }
     // A reply still owed on this connection (whichever broker's call it was) comes first.
-    if (SocketTable::OwesReply(socket)) DiscardOwedReply(socket);
+    if (!DiscardOwedReply(socket)) {
+        CursorNormal();
+        throw NetError(QStringLiteral("recv"), 10053);
+    }
     ReplyPending = false;
     Wire::ReplyReader reply;
     for (int attempt = 1;; ++attempt) {

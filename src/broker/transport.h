@@ -47,6 +47,9 @@ public:
     // Sends the request (again, up to four times while the server answers "U411") and returns
     // the reply data under the current time limit.
     QByteArray Exchange(int socket, const QByteArray& request);
+    // Reads and discards the reply the connection still owes (nothing when it owes none),
+    // within OwedReplyLimit. False when it did not come: the connection is then closed.
+    bool DiscardOwedReply(int socket);
     // Sends the good-bye and closes; never raises.
     void CloseTransport(int socket);
     [[noreturn]] void RaiseNetError(const QString& action, int code);
@@ -59,9 +62,6 @@ private:
     int ConnectSingle(const QString& host, int port);
     int ConnectCallback(const QString& host, int port);
     std::unique_ptr<QTcpSocket> ConnectSocket(const QString& host, int port);
-    // Reads and discards the reply the connection owes, within OwedReplyLimit; otherwise closes
-    // the connection and raises (code 10053).
-    void DiscardOwedReply(int handle);
     void Send(QTcpSocket* socket, const QByteArray& request);
     // Reads one reply of the connection to its end; a failure is raised, and a reply larger
     // than MaxReplySize also closes the connection.
