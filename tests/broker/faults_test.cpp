@@ -132,8 +132,8 @@ TEST_F(BrokerFaultsTest, CallAfterALostConnectionFailsWhenTheServerIsGone) {
     server.stop();
     const EBrokerError e = Raised([] { CallRemote("QVZT1 UNLOCK", {QStringLiteral("100")}); });
     EXPECT_EQ(e.Code, 10061);
-    EXPECT_TRUE(e.Message().contains("Server: 127.0.0.1\r\nPort: " +
-                                     QString::number(server.port())))
+    EXPECT_TRUE(
+        e.Message().contains("Server: 127.0.0.1\r\nPort: " + QString::number(server.port())))
         << e.Message().toStdString();
     EXPECT_TRUE(EnsureBroker().Results().isEmpty());
     EXPECT_TRUE(boxes.shown.isEmpty()); // the caller shows it, once

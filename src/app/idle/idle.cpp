@@ -93,7 +93,7 @@ void SetIdleInterval(int milliseconds) {
 
 int SaneIdleSeconds(qint64 seconds) {
     return seconds >= kMinIdleSeconds && seconds <= kMaxIdleSeconds ? int(seconds)
-                                                                     : kDefaultIdleSeconds;
+                                                                    : kDefaultIdleSeconds;
 }
 
 void SetIdleSeconds(qint64 seconds) {
