@@ -20,6 +20,7 @@ class TNewPatientPanel;
 class TPreferencesPage;
 class TRecordLoader;
 class TUtilitiesPage;
+class TfrmCosign;
 
 // The main window: holds the visit of one patient and coordinates the header, the tab pages and
 // the menus: the pages show the visit's values and report the user's changes, which the window
@@ -84,8 +85,13 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose();
-    // Files and signs the progress note of this run (the note workflow).
+    // Sets the locations of the progress note of this run and signs it.
     void FilePendingNote();
+    // The local lab orders of the visit, with the provider check (visit filing).
+    void PlaceLabOrders();
+    void OrderLab(const QString& test, const QString& provider);
+    // The cosigner window of the run.
+    TfrmCosign& CosignWindow();
     bool TimeoutCondition() const;
     void TimeOutAction();
 
@@ -169,6 +175,13 @@ private:
     void BuildFrame();
     void BuildMenus();
     void ConnectVisit();
+    // The Exit tab's note and letters (fKalveraNotes.cpp).
+    void ConnectNotes();
+    void ExitActed(int action);
+    void OpenNoteClick(NoteKind kind);
+    void RefreshNoteOnExit();
+    void SubmitNote();
+    void PrintLetter(LetterKind kind);
     void StartupSequence();
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.

@@ -3,6 +3,7 @@
 #include "brokerui.h"
 #include "callhistory.h"
 #include "fKalvera.h"
+#include "fCosign.h"
 #include "kalveraapplication.h"
 #include "settings.h"
 #include "signon.h"
@@ -66,8 +67,9 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The cosigner, encounter and bridging comments windows are created here once they
-    // exist.
+    // The cosigner window lives for the run; the encounter and bridging comments windows are
+    // created here once they exist.
+    TfrmCosign::Instance(window.get());
 
     HideSplash();
 

@@ -267,10 +267,10 @@ void TExitPage::Settle(ExitAction done, const VisitDraft& visit) {
         if (!visit.Note.EditorOpen) btnComp->setFocus();
         return;
     case ExitAction::CompletedVisitLetter:
-        if (gbxCA->isVisible()) rbMC->setFocus();
+        (gbxCA->isVisible() ? static_cast<QWidget*>(rbMC) : dtpNextApp)->setFocus();
         return;
     case ExitAction::MissedAppointmentLetter:
-        if (gbxMA->isVisible()) dtpMA->setFocus();
+        (gbxMA->isVisible() ? static_cast<QWidget*>(dtpMA) : dtpNextApp)->setFocus();
         return;
     case ExitAction::LetterPreview:
     case ExitAction::LetterClose:
@@ -447,6 +447,9 @@ void TExitPage::Store(VisitDraft& visit) const {
 
     if (visit.Note.EditorOpen) visit.Note.Lines = Paragraphs(memDCnote);
     LetterEntry& l = visit.Letter;
+    l.Hold = ckbHold->isChecked();
+    l.Take = ckbTake->isChecked();
+    l.WeeklySchedule = ckbWS->isChecked();
     l.HoldDays = edtHDays->text();
     l.TakeTablets = edtTTabs->text();
     if (l.Composed) l.Text = Paragraphs(memCL);
