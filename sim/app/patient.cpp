@@ -218,8 +218,7 @@ void PrintOrders(Store& store, const QString& dfn, QTextStream& out) {
     QSqlQuery q = store.Exec("SELECT id, provider, location, item, draw, placed_by, placed_at "
                              "FROM orders WHERE dfn = ? ORDER BY id",
                              {dfn});
-    const QStringList names{"id", "provider", "location", "item", "draw", "placed_by",
-                            "placed_at"};
+    const QStringList names{"id", "provider", "location", "item", "draw", "placed_by", "placed_at"};
     while (q.next()) {
         QJsonObject order;
         for (int i = 0; i < names.size(); ++i)

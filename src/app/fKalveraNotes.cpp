@@ -86,8 +86,8 @@ void TfrmKalvera::ExitActed(int code) {
         // The page's ticks are stored already.
         break;
     case Action::LetterOk:
-        switch (Letters::ComposeDoseInstruction(letter, Visit.Schedule.StrengthText,
-                                                Dates::Today())) {
+        switch (
+            Letters::ComposeDoseInstruction(letter, Visit.Schedule.StrengthText, Dates::Today())) {
         case Letters::DoseProblem::HoldDaysNeeded:
             ShowMessageBox("Please indicate number of days to hold Warfarin (Coumadin).",
                            "Hold Interval Needed", MB_OK | MB_ICONWARNING);
@@ -158,8 +158,7 @@ void TfrmKalvera::SubmitNote() {
                 return;
             }
         } else if (ShowMessageBox("Would you like to save your note without signing?",
-                                  "Save Without Signature?",
-                                  MB_YESNO | MB_ICONQUESTION) != IDYES) {
+                                  "Save Without Signature?", MB_YESNO | MB_ICONQUESTION) != IDYES) {
             tsExit->ClearSignature();
             return;
         }

@@ -2,8 +2,8 @@
 
 #include "brokerui.h"
 #include "callhistory.h"
-#include "fKalvera.h"
 #include "fCosign.h"
+#include "fKalvera.h"
 #include "kalveraapplication.h"
 #include "settings.h"
 #include "signon.h"

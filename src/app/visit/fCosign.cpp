@@ -34,8 +34,8 @@ TfrmCosign::TfrmCosign(QWidget* owner) : QDialog(owner) {
     setWindowTitle("Set Co-signer");
     setModal(true);
     setFixedSize(330, 290);
-    pnlTop = Label(this, "pnlTop", "You must name a cosigner before signing this document", 8, 8,
-                   314);
+    pnlTop =
+        Label(this, "pnlTop", "You must name a cosigner before signing this document", 8, 8, 314);
     QFont bold = pnlTop->font();
     bold.setBold(true);
     pnlTop->setFont(bold);
@@ -71,8 +71,8 @@ void TfrmCosign::showEvent(QShowEvent* event) {
 }
 
 bool TfrmCosign::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == edtCoSign && (event->type() == QEvent::KeyPress ||
-                                 event->type() == QEvent::KeyRelease)) {
+    if (watched == edtCoSign &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (enter && event->type() == QEvent::KeyPress) {
@@ -139,9 +139,11 @@ void TfrmCosign::butCoSignClick() {
     if (!Cosign::Valid(visit.Note.Cosigner)) {
         if (edtCoSign->text().isEmpty()) {
             if (note)
-                ShowMessageBox("No cosigner is selected.", "Select Cosigner", MB_OK | MB_ICONWARNING);
+                ShowMessageBox("No cosigner is selected.", "Select Cosigner",
+                               MB_OK | MB_ICONWARNING);
             else
-                ShowMessageBox("No Pharmacist selected.", "Need Pharmacist", MB_OK | MB_ICONWARNING);
+                ShowMessageBox("No Pharmacist selected.", "Need Pharmacist",
+                               MB_OK | MB_ICONWARNING);
             return;
         }
         const int index = lbCoSign->ItemIndex();

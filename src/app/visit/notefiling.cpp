@@ -1,10 +1,10 @@
 #include "notefiling.h"
 
-#include "calllayer.h"
 #include "callhistory.h"
+#include "calllayer.h"
 #include "cosign.h"
-#include "exceptions.h"
 #include "encrypt.h"
+#include "exceptions.h"
 #include "fCosign.h"
 #include "letters.h"
 #include "messagebox.h"

@@ -231,8 +231,8 @@ bool TExitPage::eventFilter(QObject* watched, QEvent* event) {
             ShowMessageBox("Space on letter will not accept more than 5 lines of text.",
                            "Line Limit Exceded", MB_OK | MB_ICONWARNING);
     }
-    if (watched == memMA && event->type() == QEvent::FocusOut &&
-        !memMA->toPlainText().isEmpty() && memDCnote->toPlainText().isEmpty()) {
+    if (watched == memMA && event->type() == QEvent::FocusOut && !memMA->toPlainText().isEmpty() &&
+        memDCnote->toPlainText().isEmpty()) {
         ckbMAInclInst->setEnabled(true);
         ckbMAInclInst->setFocus();
     }

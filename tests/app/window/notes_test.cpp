@@ -9,11 +9,11 @@
 #include "reportproject.h"
 #include "visit/tsExit.h"
 
-#include <QDir>
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
-#include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -102,7 +102,8 @@ TEST_F(NotesWindowTest, SignedNoteIsFiledWithTheEditorsLines) {
     EXPECT_EQ(lines.last().toString(), "Seen today.     Dose unchanged.");
     // The code travels scrambled or masked and is never recorded.
     for (const testsupport::JournalEntry& e : server.journal())
-        EXPECT_FALSE(QJsonDocument(e.params).toJson().contains("SIGN1")) << e.procedure.toStdString();
+        EXPECT_FALSE(QJsonDocument(e.params).toJson().contains("SIGN1"))
+            << e.procedure.toStdString();
     for (const QStringList& entry : CallLog())
         EXPECT_FALSE(entry.join('\n').contains("SIGN1"));
 }
@@ -280,7 +281,6 @@ TEST_F(LetterWindowTest, CompletedVisitLetterWithAHold) {
     EXPECT_TRUE(Exit().pnlLettNote->isVisible());
 
     const QString text = PdfText("VComp.pdf");
-    const QString today = Dates::LongDate(Dates::Today());
     EXPECT_TRUE(text.contains("Please HOLD (do not take any Warfarin (Coumadin)) as you were"));
     EXPECT_TRUE(text.contains("and for the next 2 days.")) << text.toStdString();
     EXPECT_TRUE(text.contains("Bring your pill bottles."));
@@ -289,7 +289,6 @@ TEST_F(LetterWindowTest, CompletedVisitLetterWithAHold) {
     EXPECT_TRUE(text.contains(Dates::LongDate(Dates::Today().addDays(14))));
     EXPECT_EQ(window->Visit.Letter.Instructions.size(), 1);
     EXPECT_TRUE(window->Visit.Letter.Instructions[0].endsWith("Bring your pill bottles."));
-    (void)today;
 }
 
 TEST_F(LetterWindowTest, MissedAppointmentLetterMakesTheVisitAMissedAppointment) {
@@ -313,8 +312,8 @@ TEST_F(LetterWindowTest, NoLetterWithoutAFutureReturnDate) {
     Exit().dtpNextApp->setDate(Dates::Today());
     Exit().btnCV->click();
     Exit().btnMA->click();
-    EXPECT_EQ(Captions(), (QStringList{"Invalid Return Date for Letter",
-                                       "Invalid Return Date for Letter"}));
+    EXPECT_EQ(Captions(),
+              (QStringList{"Invalid Return Date for Letter", "Invalid Return Date for Letter"}));
     EXPECT_FALSE(Exit().gbxCA->isVisible());
     EXPECT_FALSE(Exit().gbxMA->isVisible());
 }

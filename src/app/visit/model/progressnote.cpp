@@ -216,13 +216,20 @@ QString EncounterVisitCode(const VisitDraft& visit) {
     const SiteParameters& site = visit.Site;
     if (visit.Encounter.DoNotFile) return QStringLiteral("0");
     switch (visit.Encounter.Type) {
-    case VisitType::SimplePhone: return site.SimplePhoneVisitCode;
-    case VisitType::ComplexPhone: return site.ComplexPhoneVisitCode;
-    case VisitType::InitialOffice: return site.InitialOfficeVisitCode;
-    case VisitType::SubsequentOffice: return site.SubsequentOfficeVisitCode;
-    case VisitType::OrientationClass: return site.OrientationClassVisitCode;
-    case VisitType::LetterSent: return site.LetterVisitCode;
-    default: return {};
+    case VisitType::SimplePhone:
+        return site.SimplePhoneVisitCode;
+    case VisitType::ComplexPhone:
+        return site.ComplexPhoneVisitCode;
+    case VisitType::InitialOffice:
+        return site.InitialOfficeVisitCode;
+    case VisitType::SubsequentOffice:
+        return site.SubsequentOfficeVisitCode;
+    case VisitType::OrientationClass:
+        return site.OrientationClassVisitCode;
+    case VisitType::LetterSent:
+        return site.LetterVisitCode;
+    default:
+        return {};
     }
 }
 
