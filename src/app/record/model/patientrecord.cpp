@@ -61,7 +61,7 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
         const QString& line = lines[i];
         last.Value = Piece(line, 1);
         last.Date = Piece(line, 3);
-        chart.AddINRPoint(Piece(line, 1), Piece(line, 4), Piece(line, 3), false);
+        chart.AddINRPoint(last.Value, Piece(line, 4), last.Date, false);
     }
     return last;
 }
