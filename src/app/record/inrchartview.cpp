@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSet>
 #include <QValueAxis>
 
@@ -32,7 +33,8 @@ constexpr int kLabelMinPixels = 62;
 
 const QColor kMarkBack(0xFF, 0xFF, 0xE1);
 
-const QEvent::Type kBuildEvent = QEvent::Type(QEvent::registerEventType());
+// Asks the chart to take over the table and its size before it is next painted.
+const QEvent::Type kSyncEvent = QEvent::Type(QEvent::registerEventType());
 
 QFont MarkFont() {
     QFont font;
@@ -255,6 +257,21 @@ InrChartTable::AddResult TInrChartView::AddINRPoint(const QString& raw, const QS
 }
 
 void TInrChartView::Refresh() {
+    m_stale = true;
+    PostSync();
+}
+
+void TInrChartView::PostSync() {
+    if (m_syncPosted) return;
+    m_syncPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kSyncEvent));
+}
+
+void TInrChartView::Build() {
+    if (!m_stale) return;
+    m_stale = false;
+    // The axes and the series take the table over in one go: each change of a range lays the
+    // chart out again.
     axisLeft->setRange(0, m_table.AxisMaximum());
     if (const int n = m_table.Count()) {
         const double lo = m_table.PointAt(0).X;
@@ -264,28 +281,22 @@ void TInrChartView::Refresh() {
     } else {
         axisBottom->setRange(0, 1);
     }
-    m_stale = true;
-    if (m_buildPosted) return;
-    m_buildPosted = true;
-    QCoreApplication::postEvent(this, new QEvent(kBuildEvent));
-}
-
-void TInrChartView::Build() {
-    if (!m_stale) return;
-    m_stale = false;
     serINR->SetPoints(m_table.Points());
     BuildBottomLabels();
 }
 
-const TInrSeries& TInrChartView::Laid() const {
-    auto* self = const_cast<TInrChartView*>(this);
-    self->Build();
-    // A chart that was never shown has not had its size yet.
+void TInrChartView::Sync() {
+    Build();
     if (chart()->size() != QSizeF(size())) {
         chart()->resize(size());
-        self->scene()->setSceneRect(QRectF(QPointF(0, 0), size()));
+        scene()->setSceneRect(QRectF(QPointF(0, 0), size()));
     }
     if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
+}
+
+const TInrSeries& TInrChartView::Laid() const {
+    auto* self = const_cast<TInrChartView*>(this);
+    self->Sync();
     if (!serINR->m_laid) serINR->Lay();
     return *serINR;
 }
@@ -297,6 +308,11 @@ void TInrChartView::Clear() {
 
 void TInrChartView::SetGoal(const QString& goal) {
     chart()->setTitle(ChartTitle(goal));
+}
+
+double TInrChartView::AxisMaximum() const {
+    const_cast<TInrChartView*>(this)->Build();
+    return axisLeft->max();
 }
 
 QString TInrChartView::Title() const {
@@ -357,16 +373,23 @@ void TInrChartView::BuildBottomLabels() {
 }
 
 bool TInrChartView::event(QEvent* event) {
-    if (event->type() == kBuildEvent) {
-        m_buildPosted = false;
-        Build();
+    if (event->type() == kSyncEvent) {
+        m_syncPosted = false;
+        Sync();
         return true;
     }
     return QChartView::event(event);
 }
 
+void TInrChartView::resizeEvent(QResizeEvent* event) {
+    // The chart follows before the next paint, together with any new points: one layout.
+    QGraphicsView::resizeEvent(event);
+    PostSync();
+}
+
 void TInrChartView::paintEvent(QPaintEvent* event) {
-    Build();
+    // Normally done already by the posted request, which runs before the paint.
+    Sync();
     QChartView::paintEvent(event);
 }
 

@@ -31,8 +31,7 @@ public:
     QPointF at(int index) const;
 
     QRectF boundingRect() const override;
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
-               QWidget* widget) override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 private:
     friend class TInrChartView;
@@ -72,11 +71,14 @@ public:
     // once the lines of a result are in.
     InrChartTable::AddResult AddINRPoint(const QString& raw, const QString& axisText,
                                          const QString& dateText, bool isOutside);
-    // Sets the axes for the table's points; the series takes them over once, before the chart
-    // is next shown or read.
+    // The table is complete for now: the axes and the series take it over once, before the
+    // chart is next painted or read.
     void Refresh();
     // Empties the point table and the series.
     void Clear();
+
+    // The left axis, once the chart has taken the table over.
+    double AxisMaximum() const;
 
     // "INR" or "INR  (Goal: ...)".
     void SetGoal(const QString& goal);
@@ -100,16 +102,22 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class TInrSeries;
-    // Takes over the table when Refresh asked for it.
+    // Asks for Sync before the next paint.
+    void PostSync();
+    // Takes over the table when Refresh asked for it: the axes' ranges, the series' points and
+    // the date labels.
     void Build();
-    // Builds, lays the chart out and works out the series' drawing, for what the view reports.
+    // Builds, brings the chart to the view's size and lays it out.
+    void Sync();
+    // Syncs and works out the series' drawing, for what the view reports.
     const TInrSeries& Laid() const;
     void BuildBottomLabels();
 
     InrChartTable m_table;
     bool m_stale = false;
-    bool m_buildPosted = false;
+    bool m_syncPosted = false;
 };

@@ -52,7 +52,7 @@ TEST(InrChartViewTest, EveryPlottedValueIsOnTheChart) {
     chart.AddINRPoint("2.5", "5", "12/27/23", false);
     chart.AddINRPoint("9.5", "10", "01/01/24", false); // a laboratory value above 7
     chart.Refresh();
-    EXPECT_EQ(chart.axisLeft->max(), 9.5);
+    EXPECT_EQ(chart.AxisMaximum(), 9.5);
     EXPECT_EQ(chart.MarkTexts(), (QStringList{"2.5", "9.5"}));
     const QRectF plot = chart.chart()->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
     for (int i = 0; i < 2; ++i)
@@ -60,7 +60,7 @@ TEST(InrChartViewTest, EveryPlottedValueIsOnTheChart) {
     chart.AddINRPoint("9.5", "20", "01/11/24", true);
     chart.AddINRPoint("8.0", "30", "01/21/24", true);
     chart.Refresh();
-    EXPECT_EQ(chart.axisLeft->max(), 9.5);
+    EXPECT_EQ(chart.AxisMaximum(), 9.5);
     chart.Clear();
     EXPECT_EQ(chart.serINR->count(), 0);
     EXPECT_TRUE(chart.MarkTexts().isEmpty());

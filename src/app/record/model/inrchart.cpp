@@ -75,6 +75,11 @@ QString InrChartTable::serINRGetMarkText(int index) const {
     return d->records[size_t(d->order[size_t(index)])].point.MarkText;
 }
 
+void InrChartTable::Reserve(qsizetype more) {
+    d->records.reserve(d->records.size() + size_t(more));
+    d->order.reserve(d->order.size() + size_t(more));
+}
+
 int InrChartTable::Count() const {
     return int(d->records.size());
 }

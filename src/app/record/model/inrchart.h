@@ -50,6 +50,9 @@ public:
     // index outside the series.
     QString serINRGetMarkText(int index) const;
 
+    // Room for this many more points, so that a long result is plotted without regrowing.
+    void Reserve(qsizetype more);
+
     int Count() const;
     Point PointAt(int index) const;
     std::vector<Point> Points() const;          // in series order
