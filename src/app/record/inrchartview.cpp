@@ -289,7 +289,8 @@ void TInrChartView::Sync() {
     Build();
     if (chart()->size() != QSizeF(size())) {
         chart()->resize(size());
-        scene()->setSceneRect(QRectF(QPointF(0, 0), size()));
+        // As the chart view itself does: the view shows the chart's rectangle, unscrolled.
+        setSceneRect(chart()->geometry());
     }
     if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
 }

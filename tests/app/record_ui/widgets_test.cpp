@@ -115,6 +115,34 @@ TEST(InrChartViewTest, AThinnedLineKeepsEverySpike) {
     }
 }
 
+TEST(InrChartViewTest, AShownChartFollowsItsResizesInView) {
+    // A chart made inside a window, given its points before the window is shown, then resized
+    // through the event loop, larger and smaller: each time the plot area, the points and the
+    // marks lie within the view, as painted.
+    QWidget window;
+    window.resize(600, 420);
+    auto* chart = new TInrChartView(&window);
+    for (int i = 0; i < 30; ++i)
+        chart->AddINRPoint(QString::number(1.5 + (i % 9) / 2.0, 'f', 1), QString::number(100 + i),
+                           "d", false);
+    chart->Refresh();
+    window.show();
+    for (const QSize size : {QSize(420, 350), QSize(560, 400), QSize(300, 240)}) {
+        chart->resize(size);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents();
+        const QRectF view = chart->viewport()->rect();
+        const QRectF plot = chart->viewportTransform().mapRect(
+            chart->chart()->mapRectToScene(chart->chart()->plotArea()));
+        EXPECT_TRUE(view.contains(plot)) << size.width();
+        EXPECT_GT(plot.width(), size.width() / 2) << size.width();
+        for (int i : {0, 29})
+            EXPECT_TRUE(plot.adjusted(-1, -1, 1, 1).contains(chart->PointPosition(i))) << i;
+        for (const QRectF& r : chart->MarkRects())
+            EXPECT_TRUE(view.contains(r)) << size.width();
+    }
+}
+
 TEST(InrChartViewTest, TitleCarriesTheGoal) {
     TInrChartView chart;
     EXPECT_EQ(chart.Title(), "INR");
