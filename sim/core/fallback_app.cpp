@@ -11,7 +11,7 @@ namespace sim {
 
 void RegisterApplicationProcedures() {}
 
-void AddScalePatients(Store&, int) {}
+void AddScalePatients(Store&, int, int) {}
 
 void PrintNotes(Store&, const QString&, QTextStream&) {}
 void PrintOrders(Store&, const QString&, QTextStream&) {}
