@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class QWindow;
+class TBridgeCommentDlg;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -118,6 +119,20 @@ public:
     void ckbDCClick(bool discharged);
     void btnROKClick();
     void btnRCanClick();
+    // "&Save/Exit": Apply, the header update, the discharge, the unlock and the end of the run.
+    void btnSExitClick();
+    // The header update "QVZT1 ADDTOP"; false, with the user told, when it failed.
+    bool AddTop();
+    void ckbBridgingClick(bool ticked);
+    void ckbBridgeCommentsClick();
+    // The bridging comments dialog, created once the record is loaded (program entry) and
+    // reused for the run; nullptr before.
+    void CreateBridgeCommentDlg();
+    TBridgeCommentDlg* BridgeCommentDlg() const { return m_bridgeDlg; }
+    // Flowsheet entry editing: a row chosen in edit mode, "&OK", "&Delete Entire Entry".
+    void stgACEditSelect(int row);
+    void btnEditOKClick();
+    void ckbEditDelClick();
 
     // ---- Frame operations ----
     void mnuExitClick();
@@ -181,6 +196,7 @@ private:
     QWidget* m_editTarget = nullptr;
 
     std::unique_ptr<TRecordLoader> m_loader;
+    TBridgeCommentDlg* m_bridgeDlg = nullptr;
     QStringList m_arguments;
     int m_lastTab = -1;
     bool m_flowShown = false;

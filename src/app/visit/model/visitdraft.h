@@ -18,6 +18,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 // The level of complexity chosen on Pt Preferences; neither while the patient is discharged.
 enum class ComplexityLevel { Standard, Complex, Neither };
@@ -64,7 +65,9 @@ struct PatientProfile {
 
     // Perioperative bridging.
     bool BridgingEligible = false; // ckbBridging
-    QStringList BridgingComments;  // the bridging comments dialog's lines
+    QStringList BridgingComments;  // as loaded, then as last accepted from "View/Edit"
+    // The bridging comments dialog's memo once the dialog exists; the header update sends it.
+    std::optional<QStringList> BridgingMemo;
 
     // The reminder (Demographics tab).
     ReminderState Reminder = ReminderState::None;
@@ -85,6 +88,11 @@ struct PatientProfile {
     // What Apply makes of Pt Preferences ("0" until the preferences are first applied).
     QString MessagePermission = QStringLiteral("0"); // "1" not permitted, "2" permitted
     QString TakesAMMeds = QStringLiteral("0");
+    // The two values as the record held them (empty when it held none): Apply keeps a loaded
+    // value while its box still shows it, so that a value the user never changed goes back
+    // as loaded.
+    QString LoadedMessagePermission;
+    QString LoadedTakesAMMeds;
     int Complexity = 0;      // 0 standard, 1 complex, 2 inactive (discharged)
     QString SignedAgreement; // "Y" or "N"
     QString PeopleText;      // the sentence of people, every "&" doubled
@@ -228,6 +236,14 @@ struct DischargeEntry {
     bool Composed = false;   // NoteComposed
 };
 
+// A filed flowsheet entry opened for editing on the Flowsheet tab.
+struct EntryEditing {
+    int Row = 0;     // EditRow: the grid row, counting the header row as 0
+    QString EntryId; // the edited entry's identifier
+    QString RowDate; // EditRowDate: the entry's INR date as stored
+    QString Trailer; // EditTrailer: the closing status line, set aside while editing
+};
+
 struct VisitDraft {
     TSessionValues Session;
     SiteParameters Site;
@@ -253,6 +269,7 @@ struct VisitDraft {
     LetterEntry Letter;
     NoteEntry Note;
     DischargeEntry Discharge;
+    EntryEditing Edit;
 };
 
 // ---- What the user's actions make of the profile ------------------------------------------
