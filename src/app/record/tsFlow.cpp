@@ -255,7 +255,7 @@ EntryEditForm TFlowsheetPage::EditForm() const {
     f.Twd = edtTWD->text();
     f.Comments = MemoLines(memEDIT->toPlainText());
     f.DeleteEntry = ckbEditDel->isChecked();
-    f.RemoveComplications = ckbEditCompR->isVisible() && ckbEditCompR->isChecked();
+    f.RemoveComplications = !ckbEditCompR->isHidden() && ckbEditCompR->isChecked();
     return f;
 }
 
