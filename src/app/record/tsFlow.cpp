@@ -81,6 +81,7 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     btnEdit->setToolTip("Edit Flowsheet Entry");
 
     gbxEdit = Group(this, "gbxEdit", "EDIT MODE", 304, 22, 296, 296);
+    gbxEdit->setAutoFillBackground(true);
     QWidget* g = gbxEdit;
     Label(g, "lblEditDate", "Date:", 8, 22, 60);
     dtpEdit = DatePicker(g, "dtpEdit", 76, 19, 100);
@@ -100,9 +101,9 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     memEDIT = Memo(g, "memEDIT", 8, 114, 280, 104);
     memEDIT->setToolTip("Enter comments.");
     lblEditDuz = Label(g, "lblEditDuz", "Entered By:", 8, 222, 280);
-    ckbEditDel = Check(g, "ckbEditDel", "&Delete Entire Entry", 8, 242, 136);
+    ckbEditDel = Check(g, "ckbEditDel", "&Delete Entire Entry", 8, 242, 128);
     ckbEditDel->setToolTip("Check to delete entire flowsheet entry upon commitment.");
-    ckbEditCompR = Check(g, "ckbEditCompR", "&Remove Complication(s)", 146, 242, 146);
+    ckbEditCompR = Check(g, "ckbEditCompR", "&Remove Complication(s)", 138, 242, 154);
     ckbEditCompR->setToolTip("Check to remove complications from flowsheet entry.");
     btnEditOK = Button(g, "btnEditOK", "&OK", 130, 264, 75);
     btnEditCan = Button(g, "btnEditCan", "&Cancel", 213, 264, 75);

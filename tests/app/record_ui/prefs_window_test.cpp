@@ -380,4 +380,17 @@ TEST_F(PreferencesWindowTest, RemovingComplicationsAndDeletingGiveBothStampsInOr
     EXPECT_EQ(window->Visit.Flow.EntryCount(), count - 1);
 }
 
+// Not a test: pictures of Pt Preferences and of an entry open for editing.
+TEST_F(PreferencesWindowTest, DISABLED_Screenshots) {
+    const QString folder = qEnvironmentVariable("RECORD_UI_SHOTS", "/tmp");
+    Restart();
+    window->show();
+    window->pcMain->setCurrentWidget(window->tsUp);
+    QCoreApplication::processEvents();
+    window->grab().save(folder + "/kalvera-prefs.png");
+    OpenForEdit(13, 4);
+    QCoreApplication::processEvents();
+    window->grab().save(folder + "/kalvera-flow-edit.png");
+}
+
 } // namespace
