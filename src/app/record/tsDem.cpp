@@ -170,9 +170,8 @@ void TDemographicsPage::btnRemOKClick() {
     if (ShowMessageBox("Do you want to EXIT the program at this time?", "Exit Now?",
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    CallRemoteValue("QVZT2 REMIND",
-                    {RecordHost().DFN(), Dates::ShortDate(dtpRemind->date()),
-                     MemoLines(memRemind->toPlainText()).join(QLatin1Char('^'))});
+    CallRemoteValue("QVZT2 REMIND", {RecordHost().DFN(), Dates::ShortDate(dtpRemind->date()),
+                                     MemoLines(memRemind->toPlainText()).join(QLatin1Char('^'))});
     window()->close();
 }
 

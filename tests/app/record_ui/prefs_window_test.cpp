@@ -139,7 +139,7 @@ TEST_F(PreferencesWindowTest, SaveExitForADischargedPatientFilesTheProfileAndRea
     EXPECT_EQ(list.keys(), (QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8"}));
     const QStringList header = list.value("1").split('^');
     ASSERT_EQ(header.size(), 20);
-    EXPECT_EQ(header[3], "");  // no next draw for a discharged patient
+    EXPECT_EQ(header[3], ""); // no next draw for a discharged patient
     EXPECT_EQ(header[7], "N");
     EXPECT_EQ(header[9], "2");
     EXPECT_EQ(list.value("2"), "Takes warfarin at 6 PM");

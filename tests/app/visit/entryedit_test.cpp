@@ -59,9 +59,13 @@ TEST_P(OpenEntryTest, SetsTheStatusLineAside) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenEntryTest,
     ::testing::Values(
-        OpenCase{"NextLast", {"Doing well", "Next draw: 12/15/26 -DC"}, {"Doing well"},
+        OpenCase{"NextLast",
+                 {"Doing well", "Next draw: 12/15/26 -DC"},
+                 {"Doing well"},
                  "Next draw: 12/15/26 -DC"},
-        OpenCase{"MissedLast", {"Missed Appt; return: 12/08/26 -DC"}, {},
+        OpenCase{"MissedLast",
+                 {"Missed Appt; return: 12/08/26 -DC"},
+                 {},
                  "Missed Appt; return: 12/08/26 -DC"},
         OpenCase{"EditedAfterNext",
                  {"Doing well", "Next draw: 12/15/26 -DC", "Edited by: DC - 12/02/26 9:00:00 AM"},
@@ -81,19 +85,18 @@ TEST_F(EntryEditTest, OkStampsTheEditAndKeepsTheStatusLineLast) {
     form.Comments = OpenEntryForEdit(v, 1);
     form.Comments << "Called about diet";
     const QStringList first = EditedComments(form, "DC", Dates::Now(), v.Edit.Trailer);
-    EXPECT_EQ(first, (QStringList{"Doing well", "Called about diet",
-                                  "Edited by: DC - 12/22/26 9:05:07 AM",
-                                  "Next draw: 12/15/26 -DC"}));
+    EXPECT_EQ(first,
+              (QStringList{"Doing well", "Called about diet", "Edited by: DC - 12/22/26 9:05:07 AM",
+                           "Next draw: 12/15/26 -DC"}));
     form.Date = QDate(2026, 12, 1);
     ApplyEntryEdit(v, form, first);
 
     // A second edit finds its own stamp last and keeps the status line.
     form.Comments = OpenEntryForEdit(v, 1);
     const QStringList second = EditedComments(form, "EB", Dates::Now(), v.Edit.Trailer);
-    EXPECT_EQ(second, (QStringList{"Doing well", "Called about diet",
-                                   "Edited by: DC - 12/22/26 9:05:07 AM",
-                                   "Edited by: EB - 12/22/26 9:05:07 AM",
-                                   "Next draw: 12/15/26 -DC"}));
+    EXPECT_EQ(second,
+              (QStringList{"Doing well", "Called about diet", "Edited by: DC - 12/22/26 9:05:07 AM",
+                           "Edited by: EB - 12/22/26 9:05:07 AM", "Next draw: 12/15/26 -DC"}));
 }
 
 TEST_F(EntryEditTest, RemovingComplicationsAndDeletingStampBothInOrder) {
@@ -109,10 +112,16 @@ TEST_F(EntryEditTest, RemovingComplicationsAndDeletingStampBothInOrder) {
     EXPECT_EQ(EntryLogOption(form), "0");
 
     const ListParameter list = EntryLogList(v, form, comments);
-    const ListParameter expected = {
-        {"0", "100"}, {"1", "42"}, {"2", "12/01/26"}, {"3", ""}, {"4", ""}, {"5", ""}, {"6", "10"},
-        {"7", "2"},   {"8", "Complication entry deleted by: DC on 12/22/26"},
-        {"9", "Entry deleted by: DC on 12/22/26"}};
+    const ListParameter expected = {{"0", "100"},
+                                    {"1", "42"},
+                                    {"2", "12/01/26"},
+                                    {"3", ""},
+                                    {"4", ""},
+                                    {"5", ""},
+                                    {"6", "10"},
+                                    {"7", "2"},
+                                    {"8", "Complication entry deleted by: DC on 12/22/26"},
+                                    {"9", "Entry deleted by: DC on 12/22/26"}};
     EXPECT_EQ(list, expected);
 
     ApplyEntryEdit(v, form, comments);

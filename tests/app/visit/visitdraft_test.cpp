@@ -201,15 +201,14 @@ TEST_P(LoadedValueTest, SentBackUnlessTheBoxChanged) {
     EXPECT_EQ(v.Profile.TakesAMMeds, c.takesAM);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LoadedValueTest,
-    ::testing::Values(LoadedValueCase{"1", "0", false, false, false, "1", "0"},
-                      LoadedValueCase{"0", "3", false, false, false, "0", "3"},
-                      LoadedValueCase{"0", "3", true, false, false, "0", "3"},
-                      LoadedValueCase{"2", "1", true, true, true, "2", "1"},
-                      LoadedValueCase{"1", "0", true, true, true, "2", "1"},
-                      LoadedValueCase{"2", "1", true, false, false, "1", "0"},
-                      LoadedValueCase{"0", "3", true, true, true, "2", "1"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LoadedValueTest,
+                         ::testing::Values(LoadedValueCase{"1", "0", false, false, false, "1", "0"},
+                                           LoadedValueCase{"0", "3", false, false, false, "0", "3"},
+                                           LoadedValueCase{"0", "3", true, false, false, "0", "3"},
+                                           LoadedValueCase{"2", "1", true, true, true, "2", "1"},
+                                           LoadedValueCase{"1", "0", true, true, true, "2", "1"},
+                                           LoadedValueCase{"2", "1", true, false, false, "1", "0"},
+                                           LoadedValueCase{"0", "3", true, true, true, "2", "1"}));
 
 TEST_F(VisitDraftTest, NewPatientTakesTheBoxValuesAtTheFirstApply) {
     PatientProfile p;

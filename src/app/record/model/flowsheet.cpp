@@ -160,8 +160,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         }
 
         // Recent results of other laboratories are asked for as outside INRs.
-        if (e.RecentOutsideInr(now))
-            f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
+        if (e.RecentOutsideInr(now)) f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
 
         int k = 0;
         if (!e.Counts.isEmpty()) {

@@ -16,8 +16,8 @@ QString BoxValue(bool ticked, const QString& tickedValue, const QString& unticke
 } // namespace
 
 bool ApplyPreferences(PatientProfile& p) {
-    p.TakesAMMeds = BoxValue(p.MorningMeds, QStringLiteral("1"), QStringLiteral("0"),
-                             p.LoadedTakesAMMeds);
+    p.TakesAMMeds =
+        BoxValue(p.MorningMeds, QStringLiteral("1"), QStringLiteral("0"), p.LoadedTakesAMMeds);
 
     p.MessagePermission = BoxValue(p.MessageMachine, QStringLiteral("2"), QStringLiteral("1"),
                                    p.LoadedMessagePermission);
