@@ -8,6 +8,8 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 
 using namespace UiKit;
 
@@ -147,13 +149,18 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
 
 bool TPreferencesPage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut) {
-        // Only the focus moving on counts, not another window taking it.
+        // Only the focus moving on within the tab counts, not another window taking it nor the
+        // tab being left: the tab control moves the focus before it hides the page, so the
+        // field is checked once the move is over, if it is still shown.
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == edtSDate) edtSDateExit();
-            if (watched == edtODate) edtODateExit();
-            if (watched == edtDur) edtDurExit();
-        }
+        auto* field = static_cast<QLineEdit*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this, field = QPointer<QLineEdit>(field)] {
+                if (!field || !field->isVisible()) return;
+                if (field == edtSDate) edtSDateExit();
+                if (field == edtODate) edtODateExit();
+                if (field == edtDur) edtDurExit();
+            });
     }
     return QWidget::eventFilter(watched, event);
 }

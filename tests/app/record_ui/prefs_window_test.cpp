@@ -239,16 +239,20 @@ TEST_F(PreferencesWindowTest, LoadedPermissionThatTicksNoBoxGoesBackAsLoaded) {
 
 TEST_F(PreferencesWindowTest, LeavingAnEmptyStartDateIsRefused) {
     Restart();
+    window->show();
     TPreferencesPage* up = window->tsUp;
+    window->pcMain->setCurrentWidget(up);
     up->edtODate->clear();
     QFocusEvent leaveOrientation(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(up->edtODate, &leaveOrientation);
+    QCoreApplication::processEvents();
     // An established patient needs no orientation date.
     EXPECT_TRUE(boxes.shown.isEmpty());
 
     up->edtSDate->clear();
     QFocusEvent leaveStart(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(up->edtSDate, &leaveStart);
+    QCoreApplication::processEvents();
     ASSERT_EQ(Captions(), QStringList{"Start Date Required"});
     EXPECT_EQ(boxes.shown[0].text,
               QString::fromUtf8("You must supply a Start Date.\r\nPlease enter valid date (or "
