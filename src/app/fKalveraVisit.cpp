@@ -71,6 +71,7 @@ void TfrmKalvera::ConnectVisit() {
     connect(tsExit, &TExitPage::Edited, this, [this] { tsExit->Store(Visit); });
 
     tsFlow->SetDosingChangeOpen([this] { return Visit.Schedule.ChangeOpen; });
+    ConnectEntries();
 
     // Leaving the Pt Preferences tab applies the preferences.
     m_lastTab = pcMain->currentIndex();

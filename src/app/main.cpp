@@ -66,8 +66,9 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The cosigner, encounter and bridging comments windows are created here once they
-    // exist.
+    // The windows that live for the run (the cosigner and bridging comments windows join the
+    // encounter window here once they exist).
+    if (!window->Terminated()) window->CreateEncounterWindow();
 
     HideSplash();
 
