@@ -110,8 +110,7 @@ void TfrmKalvera::ConnectEntries() {
     connect(entry, &TNewEntryPage::DayEdited, this,
             [this, entry](Dosing::DayKind kind, int day, const QString& text, bool focused) {
                 const Dosing::DayEdit edit =
-                    Dosing::EditDay(Visit.Schedule, kind, day, text, focused,
-                                    Session.StartupStage);
+                    Dosing::EditDay(Visit.Schedule, kind, day, text, focused, Session.StartupStage);
                 entry->Show(Visit);
                 UpdateNewEntryPanel();
                 if (edit.SelStart >= 0) entry->SelectDay(kind, day, edit.SelStart, edit.SelLength);
@@ -122,8 +121,7 @@ void TfrmKalvera::ConnectEntries() {
                     const QString mg = Visit.Schedule.Mg.value(edit.DailyMaximumDay);
                     ShowMessageBox(Dosing::DailyMaximumText(), Dosing::kDailyMaximumCaption,
                                    MB_OK | MB_ICONWARNING);
-                    entry->SelectDay(Dosing::DayKind::Mg, edit.DailyMaximumDay, 0,
-                                     int(mg.size()));
+                    entry->SelectDay(Dosing::DayKind::Mg, edit.DailyMaximumDay, 0, int(mg.size()));
                 }
             });
     connect(entry, &TNewEntryPage::DayLeft, this,
@@ -149,8 +147,7 @@ void TfrmKalvera::ConnectEntries() {
         entry->FocusFirstDay();
     });
     connect(entry, &TNewEntryPage::DosingCancelClicked, this, [this, entry] {
-        Dosing::CancelChange(Visit.Schedule, Session.NewPatient,
-                             float(Site.DefaultPillStrength));
+        Dosing::CancelChange(Visit.Schedule, Session.NewPatient, float(Site.DefaultPillStrength));
         entry->Show(Visit);
         UpdateNewEntryPanel();
     });

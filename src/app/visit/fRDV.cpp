@@ -119,8 +119,7 @@ bool TfrmRDV::Execute(TRDVData& answers) {
 
 void TfrmRDV::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (parentWidget())
-        move(parentWidget()->window()->geometry().center() - rect().center());
+    if (parentWidget()) move(parentWidget()->window()->geometry().center() - rect().center());
     if (ScreenReader)
         memSvcConn->setFocus();
     else

@@ -43,7 +43,7 @@ public:
     QLineEdit* edtTotT;
     QLineEdit* edtTotM;
     QLabel* lblPillStrength;
-    TQVComboBox* cboPS; // list items only, at most 4 characters
+    TQVComboBox* cboPS;      // list items only, at most 4 characters
     QPushButton* btnDD;      // "Change &daily dosing" / "&OK"
     QPushButton* btnCanDose; // "&Cancel", while the schedule is open
     QCheckBox* ckbTWD;

@@ -2,6 +2,7 @@
 // patients: the dosing schedule, the outside lab, the return date, the encounter window and the
 // complications filed alone.
 
+#include "clinical/tsComplications.h"
 #include "dates.h"
 #include "headerpanel.h"
 #include "inrentry.h"
@@ -11,7 +12,6 @@
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
 #include "visit/tsOLD.h"
-#include "clinical/tsComplications.h"
 #include "windowfixture.h"
 
 #include <QApplication>
@@ -21,8 +21,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 namespace {
@@ -95,7 +95,8 @@ TEST_F(EntryWindowTest, StrengthBelowOneLeavesTheKeptStrengthInTheBox) {
     e->cboPS->Edit()->setFocus();
     e->cboPS->Edit()->selectAll();
     QTest::keyClicks(e->cboPS->Edit(), "12345abc");
-    EXPECT_TRUE(Dosing::StrengthItems().contains(e->cboPS->Text())) << e->cboPS->Text().toStdString();
+    EXPECT_TRUE(Dosing::StrengthItems().contains(e->cboPS->Text()))
+        << e->cboPS->Text().toStdString();
 }
 
 TEST_F(EntryWindowTest, CancellingAnAcceptedOutsideResultGivesTheLastInrBack) {
@@ -173,12 +174,12 @@ TEST_F(EntryWindowTest, EncounterWindowAsksTheQuestionsThatApply) {
     TfraVisitRelated* f = rdv->fraVisitRelated;
     EXPECT_EQ(f->BoxWithTag(7)->text(), "Combat Vet (Combat Related)     Yes");
     EXPECT_EQ(f->BoxWithTag(17)->text(), "Combat Vet (Combat Related)    No");
-    EXPECT_TRUE(f->BoxWithTag(7)->isChecked()); // Combat Vet unanswered starts at Yes
+    EXPECT_TRUE(f->BoxWithTag(7)->isChecked());  // Combat Vet unanswered starts at Yes
     EXPECT_FALSE(f->BoxWithTag(2)->isEnabled()); // Agent Orange does not apply
 
     EXPECT_FALSE(rdv->AcceptAnswers(answers));
     EXPECT_EQ(Captions(), QStringList{"Service Connection Required"});
-    f->BoxWithTag(1)->click(); // SC Yes
+    f->BoxWithTag(1)->click();  // SC Yes
     f->BoxWithTag(15)->click(); // MST No
     EXPECT_TRUE(rdv->AcceptAnswers(answers));
     EXPECT_EQ(answers.AnswersText(), "^SC~1^AO~-1^IR~-1^EC~-1^MST~0^HNC~-1^CV~1^SHAD~-1");
@@ -200,9 +201,9 @@ TEST_F(EntryWindowTest, FileComplicationAndExitSendsTheEntryAndReleasesTheLock) 
     EXPECT_EQ(filed[0].Value(0), "100");
     EXPECT_EQ(filed[0].Value(1), window->Session.ProviderDUZ);
     EXPECT_EQ(filed[0].Value(2), "11");
-    EXPECT_EQ(filed[0].Value(3), "MB:Death^Minor Bleed^^         entered: " +
-                                     Dates::ShortDate(Dates::Today()) + " -" +
-                                     window->Session.UserStamp);
+    EXPECT_EQ(filed[0].Value(3),
+              "MB:Death^Minor Bleed^^         entered: " + Dates::ShortDate(Dates::Today()) + " -" +
+                  window->Session.UserStamp);
     EXPECT_EQ(filed[0].Value(4), Dates::ShortDate(window->Visit.Complications.Date));
     EXPECT_EQ(server.calls("QVZT1 UNLOCK").size(), 1);
     EXPECT_TRUE(window->Terminated());

@@ -91,7 +91,6 @@ protected:
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
     }
-
 };
 
 TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {

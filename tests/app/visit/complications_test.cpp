@@ -104,10 +104,10 @@ TEST(ComplicationsTest, FilingAloneSendsTheDoubledCaretAndTheStamp) {
     const QDate today(2024, 5, 15);
     const QStringList params =
         ComplicationFilingParams(v, ComplicationText(v.Complications, kCaptions), today);
-    EXPECT_EQ(params, (QStringList{"100", "10", "1",
-                                   "MB:Death^^         entered: " + Dates::ShortDate(today) +
-                                       " -dc",
-                                   Dates::ShortDate(QDate(2024, 5, 10))}));
+    EXPECT_EQ(params,
+              (QStringList{"100", "10", "1",
+                           "MB:Death^^         entered: " + Dates::ShortDate(today) + " -dc",
+                           Dates::ShortDate(QDate(2024, 5, 10))}));
 }
 
 } // namespace

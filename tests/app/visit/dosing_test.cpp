@@ -150,7 +150,7 @@ TEST(DosingTest, PartialTabletWarnsOnceWhileTypingAfterStartUp) {
         int stage;
         bool warns;
     } cases[] = {
-        {"0.5", true, 99, false}, {"1.5", true, 99, false}, {"2.0", true, 99, false},
+        {"0.5", true, 99, false},  {"1.5", true, 99, false}, {"2.0", true, 99, false},
         {"1.2", false, 99, false}, {"1.2", true, 70, false}, {"1.75", true, 99, true},
     };
     for (const Case& c : cases) {

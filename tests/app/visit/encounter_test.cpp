@@ -60,7 +60,8 @@ TEST(EncounterTest, QuestionsThatApply) {
     EXPECT_FALSE(ParseScQuestions("").AnyApplies);
     const ScQuestions q = ParseScQuestions("1^0;0^1;0^0;0^0;1^0;0^0;1^0;0^0");
     EXPECT_TRUE(q.AnyApplies);
-    EXPECT_EQ(q.Applies, (std::array<bool, 8>{true, false, false, false, true, false, true, false}));
+    EXPECT_EQ(q.Applies,
+              (std::array<bool, 8>{true, false, false, false, true, false, true, false}));
 }
 
 ScQuestions All() {
@@ -81,9 +82,9 @@ TEST(EncounterTest, ScYesDisablesTheExposuresAndCountsThemAnswered) {
     EXPECT_TRUE(f.Pairs[kMST].Enabled);
     f.ReadInto(d);
     EXPECT_EQ(d.Answer(kAO), -1);
-    EXPECT_EQ(f.FirstMissing(d),
-              (QStringList{"Need to choose Yes or No for MST to receive RDV credit.",
-                           "MST Required"}));
+    EXPECT_EQ(
+        f.FirstMissing(d),
+        (QStringList{"Need to choose Yes or No for MST to receive RDV credit.", "MST Required"}));
     f.Click(kMST, false, true);
     f.Click(kHNC, true, true);
     f.ReadInto(d);
@@ -122,8 +123,9 @@ TEST(EncounterTest, MissingAnswersInOrderWithTheirCaptions) {
         f.ReadInto(d);
         const QStringList missing = f.FirstMissing(d);
         ASSERT_EQ(missing.size(), 2);
-        EXPECT_EQ(missing[0], QString("Need to choose Yes or No for %1 to receive RDV credit.")
-                                  .arg(expected[i][0]));
+        EXPECT_EQ(
+            missing[0],
+            QString("Need to choose Yes or No for %1 to receive RDV credit.").arg(expected[i][0]));
         EXPECT_EQ(missing[1], expected[i][1]);
         f.Click(order[i], false, true);
     }

@@ -200,7 +200,8 @@ TEST_F(InrEntryTest, PlusDaysCountsFromTheLastInrButNotBeforeToday) {
     };
     for (const Case& c : cases) {
         VisitDraft v;
-        if (c.lastDaysAgo >= 0) v.Inr.Last = {"2.5", Dates::ShortDate(today.addDays(-c.lastDaysAgo))};
+        if (c.lastDaysAgo >= 0)
+            v.Inr.Last = {"2.5", Dates::ShortDate(today.addDays(-c.lastDaysAgo))};
         EXPECT_EQ(PlusDays(v, c.days, today), c.expected) << c.lastDaysAgo;
     }
 }
@@ -240,8 +241,11 @@ TEST_F(InrEntryTest, AppointmentTimesRunFromSevenToSixPm) {
     struct Case {
         QTime time;
         bool taken;
-    } cases[] = {{QTime(6, 59), false}, {QTime(7, 0), true}, {QTime(17, 59), true},
-                 {QTime(18, 0), false}, {QTime(12, 15), true}};
+    } cases[] = {{QTime(6, 59), false},
+                 {QTime(7, 0), true},
+                 {QTime(17, 59), true},
+                 {QTime(18, 0), false},
+                 {QTime(12, 15), true}};
     for (const Case& c : cases) {
         ReturnVisit r;
         r.AppointmentTime = QTime(9, 0);

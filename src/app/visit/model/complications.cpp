@@ -6,9 +6,12 @@
 
 int ComplicationWeight(ComplicationBox box) {
     switch (box) {
-    case kMinorC: return 10;
-    case kTT: return 100;
-    default: return 1;
+    case kMinorC:
+        return 10;
+    case kTT:
+        return 100;
+    default:
+        return 1;
     }
 }
 

@@ -241,8 +241,8 @@ void CancelChange(DosingSchedule& s, bool newPatient, float defaultPillStrength)
     }
     // A new patient, or a patient whose last entry stored no schedule: the suggested one.
     TakeSuggested(s);
-    s.PillStrength = newPatient || !(s.PreviousPillStrength > 0) ? defaultPillStrength
-                                                                   : s.PreviousPillStrength;
+    s.PillStrength =
+        newPatient || !(s.PreviousPillStrength > 0) ? defaultPillStrength : s.PreviousPillStrength;
     s.StrengthText = FormatGeneral(s.PillStrength);
     TabletsToMg(s);
     s.Caption = QStringLiteral("Suggested Daily Dosing");

@@ -68,8 +68,7 @@ void MgToTablets(DosingSchedule& s);
 bool AcceptDayKey(const QString& text, const QString& selected, QChar key, QChar separator);
 // Pasted text filtered the same way: the digits, and the first separator when the field (less
 // its selection) has none.
-QString FilterDayPaste(const QString& textWithoutSelection, const QString& pasted,
-                       QChar separator);
+QString FilterDayPaste(const QString& textWithoutSelection, const QString& pasted, QChar separator);
 
 // What an edit of a day field leaves to the window: the selection in that field and the
 // warnings due (each once, after start-up, as the flags allow).

@@ -38,12 +38,21 @@ void SetVisitCode(VisitDraft& visit) {
         e.VisitCode = site.ComplexPhoneVisitCode;
         visit.Session.EncounterKind = QStringLiteral("T");
         break;
-    case VisitType::InitialOffice: e.VisitCode = site.InitialOfficeVisitCode; break;
-    case VisitType::SubsequentOffice: e.VisitCode = site.SubsequentOfficeVisitCode; break;
-    case VisitType::OrientationClass: e.VisitCode = site.OrientationClassVisitCode; break;
-    case VisitType::LetterSent: e.VisitCode = site.LetterVisitCode; break;
+    case VisitType::InitialOffice:
+        e.VisitCode = site.InitialOfficeVisitCode;
+        break;
+    case VisitType::SubsequentOffice:
+        e.VisitCode = site.SubsequentOfficeVisitCode;
+        break;
+    case VisitType::OrientationClass:
+        e.VisitCode = site.OrientationClassVisitCode;
+        break;
+    case VisitType::LetterSent:
+        e.VisitCode = site.LetterVisitCode;
+        break;
     case VisitType::InpatientPharmacy:
-    case VisitType::None: break;
+    case VisitType::None:
+        break;
     }
     if (e.DoNotFile) e.VisitCode = QStringLiteral("0");
 }
@@ -146,8 +155,9 @@ QStringList VisitRelated::FirstMissing(const TRDVData& answers) const {
     for (const Check& c : checks) {
         if (!Applies(*this, c.q) || answers.Answer(c.q) != -1) continue;
         if (c.underSC && scYes) continue;
-        return {QStringLiteral("Need to choose Yes or No for %1 to receive RDV credit.").arg(c.text),
-                QString::fromLatin1(c.caption)};
+        return {
+            QStringLiteral("Need to choose Yes or No for %1 to receive RDV credit.").arg(c.text),
+            QString::fromLatin1(c.caption)};
     }
     return {};
 }

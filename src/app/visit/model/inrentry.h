@@ -30,7 +30,7 @@ void CancelEntry(VisitDraft& visit);
 
 // What accepting an outside result leaves to the window.
 struct OutsideLabOutcome {
-    bool Refused = false;          // a check failed; nothing changed
+    bool Refused = false; // a check failed; nothing changed
     bool FocusHistoricalYes = false;
     InfoPage Page = InfoPage::Stay;
     bool UpdateEntryPanel = false; // "&Update" runs
