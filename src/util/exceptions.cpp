@@ -9,7 +9,8 @@ int StrToIntDef(const QString& text, int fallback) {
 int StrToInt(const QString& text) {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!ok)
+        throw EConvertError("'" + text + "' is not a valid integer value");
     return v;
 }
 
@@ -18,11 +19,11 @@ bool TryStrToFloat(const QString& text, double& value) {
     const QString t = text.trimmed();
     // Accept the forms Delphi's StrToFloat takes: [sign]digits[.digits][e[sign]digits]
     if (t.isEmpty() || t.contains(QLatin1String("nan"), Qt::CaseInsensitive) ||
-        t.contains(QLatin1String("inf"), Qt::CaseInsensitive) ||
-        t.startsWith("0x", Qt::CaseInsensitive))
+        t.contains(QLatin1String("inf"), Qt::CaseInsensitive) || t.startsWith("0x", Qt::CaseInsensitive))
         return false;
     const double v = t.toDouble(&ok);
-    if (ok) value = v;
+    if (ok)
+        value = v;
     return ok;
 }
 

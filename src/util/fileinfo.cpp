@@ -17,10 +17,7 @@
 // The version strings of this program, kept in the program file itself between two markers
 // so FileVersionValue can read them back from the file. Built by CMake.
 extern "C" __attribute__((used)) const char kKalveraVersionBlock[] =
-    "\x01"
-    "KV"
-    "ERINFO\x01" KALVERA_VERSION_BLOCK "\x01"
-    "KVEND\x01";
+    "\x01" "KV" "ERINFO\x01" KALVERA_VERSION_BLOCK "\x01" "KVEND\x01";
 
 namespace {
 
@@ -45,7 +42,8 @@ const quint32* CrcTable() {
 
 quint32 FileCRC32(const QString& fileName) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return 0;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
     const quint32* table = CrcTable();
     quint32 crc = 0xFFFFFFFFu;
     constexpr qint64 kBlock = 16383;
@@ -53,14 +51,16 @@ quint32 FileCRC32(const QString& fileName) {
         const QByteArray block = f.read(kBlock);
         for (char ch : block)
             crc = table[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
-        if (block.size() < kBlock) break;
+        if (block.size() < kBlock)
+            break;
     }
     return crc ^ 0xFFFFFFFFu;
 }
 
 QString FileVersionValue(const QString& fileName, const QString& key) {
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly)) return {};
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
     const QByteArray data = f.readAll();
     // Built at run time so the search text itself does not occur in the program file.
     QByteArray start("\x01");
@@ -70,9 +70,11 @@ QString FileVersionValue(const QString& fileName, const QString& key) {
     end += "KVEND";
     end += '\x01';
     const qsizetype s = data.indexOf(start);
-    if (s < 0) return {};
+    if (s < 0)
+        return {};
     const qsizetype e = data.indexOf(end, s);
-    if (e < 0) return {};
+    if (e < 0)
+        return {};
     const QByteArray block = data.mid(s + start.size(), e - s - start.size());
     for (const QByteArray& entry : block.split('\x03')) {
         const qsizetype eq = entry.indexOf('\x02');
@@ -84,10 +86,12 @@ QString FileVersionValue(const QString& fileName, const QString& key) {
 
 bool SystemScreenReaderActive() {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
+    if (!bus.isConnected())
+        return false;
     QDBusInterface status(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
                           QStringLiteral("org.freedesktop.DBus.Properties"), bus);
-    if (!status.isValid()) return false;
+    if (!status.isValid())
+        return false;
     status.setTimeout(1000);
     const QDBusReply<QVariant> reply =
         status.call(QStringLiteral("Get"), QStringLiteral("org.a11y.Status"),

@@ -33,7 +33,8 @@ std::function<void(ScriptServer&)> Answering(QList<QByteArray> replies) {
         s.ReadRequest(fd);
         s.Send(fd, ScriptServer::Reply("accept"));
         for (const QByteArray& r : replies) {
-            if (s.ReadRequest(fd).isEmpty()) return;
+            if (s.ReadRequest(fd).isEmpty())
+                return;
             s.Send(fd, r);
         }
         while (!s.ReadRequest(fd).isEmpty())
@@ -91,8 +92,7 @@ TEST_F(Transport, SingleConnectionSession) {
     const QByteArray name = QHostInfo::localHostName().toLatin1();
     EXPECT_TRUE(requests[0].startsWith("[KRP]10304\x0aTCPConnect50"));
     EXPECT_TRUE(requests[0].endsWith("00010f0" + Wire::LPack(name, 3) + "f\x04"));
-    EXPECT_EQ(requests[1], QByteArray("[KRP]11302\x01"
-                                      "0\x01X54f\x04"));
+    EXPECT_EQ(requests[1], QByteArray("[KRP]11302\x01" "0\x01X54f\x04"));
     EXPECT_EQ(requests[3], Wire::DisconnectRequest(true));
 }
 
@@ -122,8 +122,7 @@ TEST_F(Transport, IncompleteReadsAreRetriedThreeTimes) {
 }
 
 TEST_F(Transport, ServerSideError) {
-    ScriptServer server(Answering({ScriptServer::Reply("\x18"
-                                                       "Undefined variable X")}));
+    ScriptServer server(Answering({ScriptServer::Reply("\x18" "Undefined variable X")}));
     const int socket = Open(server);
     const EBrokerError e = Raised([&] { Call(socket); });
     EXPECT_EQ(e.Code, 20002);
@@ -242,8 +241,8 @@ TEST_F(Transport, UnansweredGoodbyeDoesNotHoldTheClose) {
 TEST_F(Transport, RefusedConnect) {
     for (bool backwardCompatible : {true, false}) {
         t.IsBackwardCompatible = backwardCompatible;
-        const EBrokerError e =
-            Raised([&] { t.OpenTransport(false, "127.0.0.1", 30, ScriptServer::UnusedPort()); });
+        const EBrokerError e = Raised(
+            [&] { t.OpenTransport(false, "127.0.0.1", 30, ScriptServer::UnusedPort()); });
         EXPECT_EQ(e.Code, 10061);
         EXPECT_EQ(e.Action, "connect");
         EXPECT_EQ(e.Message(),

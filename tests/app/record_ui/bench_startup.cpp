@@ -2,6 +2,7 @@
 // (500 visits, 2000 laboratory INRs), to start-up stage 99, and how much of the client's CPU
 // time goes into parsing the results and filling the window.
 
+#include "settings.h"
 #include "callhistory.h"
 #include "calllayer.h"
 #include "fKalvera.h"
@@ -9,7 +10,6 @@
 #include "inrchartview.h"
 #include "messagebox.h"
 #include "recordloader.h"
-#include "settings.h"
 #include "signon.h"
 #include "simserver.h"
 #include "tsDem.h"
