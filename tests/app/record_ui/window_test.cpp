@@ -91,6 +91,7 @@ protected:
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
     }
+
 };
 
 TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
