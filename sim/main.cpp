@@ -23,7 +23,7 @@
 namespace sim {
 // The application side (sim/app), or the core's stand-ins when it is not built.
 void CreateDemoSite(Store& store);
-void AddScalePatients(Store& store, int n);
+void AddScalePatients(Store& store, int n, int history);
 void RegisterApplicationProcedures();
 } // namespace sim
 
@@ -45,7 +45,8 @@ Serving options (the server runs until it is stopped):
 
 Administration (run and exit unless a serving option is also given):
   --init-demo             create the database with the demo site; FILE must be new or empty
-  --scale N               add N synthetic patients with ten years of history each
+  --scale N[xK]           add N synthetic patients with ten years of history each, or K
+                          times that history (1x10: 5,000 visits, 20,000 INR results)
   --set KEY=VALUE         write a site setting (repeatable)
   --select-patient USER DFN
                           the patient selected for USER (a duz or an access code)
@@ -71,6 +72,7 @@ struct Args {
     bool serving = false;
     bool initDemo = false;
     int scale = 0;
+    int scaleHistory = 1;
     bool journal = false;
     bool listUsers = false;
     QStringList sets;
@@ -127,7 +129,9 @@ Args ParseArgs(const QStringList& argv) {
         } else if (opt == "--init-demo") {
             a.initDemo = a.admin = true;
         } else if (opt == "--scale") {
-            a.scale = Number(value(), opt);
+            const QString v = value();
+            a.scale = Number(v.section('x', 0, 0), opt);
+            if (v.contains('x')) a.scaleHistory = qMax(1, Number(v.section('x', 1), opt));
             a.admin = true;
         } else if (opt == "--list-users") {
             a.listUsers = a.admin = true;
@@ -191,7 +195,7 @@ void RunAdmin(sim::Store& store, const Args& a) {
             Fail(a.db + " already holds a site; remove it to create the demo again");
         store.Transaction([&] { sim::CreateDemoSite(store); });
     }
-    if (a.scale > 0) sim::AddScalePatients(store, a.scale);
+    if (a.scale > 0) sim::AddScalePatients(store, a.scale, a.scaleHistory);
     store.Transaction([&] {
         for (const QString& kv : a.sets)
             sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));

@@ -172,7 +172,7 @@ void TfrmKalvera::StartupSequence() {
 
     // The header and the session values from the patient line.
     m_loader->ApplyPatient(patient);
-    SetIdleInterval(Session.IdleSeconds * 1000);
+    SetIdleSeconds(Session.IdleSeconds);
     Session.StartupStage = kStagePatient;
 
     // A patient new to the clinic, or a package without parameters.

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -35,12 +37,15 @@ QString BrokerSetting(const char* name, const char* fallback) {
                                        QString::fromLatin1(name), QString::fromLatin1(fallback));
 }
 
-// The client agent program is optional; a failed start is not reported.
+// The client agent program is optional; a failed start is not reported. A program that is
+// not there is not started at all: a start that fails still costs a whole process fork.
 void StartClientAgent() {
     const QString folder = Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey,
                                                 QStringLiteral("BrokerDr"));
-    const QString program = folder.isEmpty() ? QStringLiteral("Dravix.Exe")
-                                             : QDir(folder).filePath(QStringLiteral("Dravix.Exe"));
+    const QString program = folder.isEmpty()
+                                ? QStandardPaths::findExecutable(QStringLiteral("Dravix.Exe"))
+                                : QDir(folder).filePath(QStringLiteral("Dravix.Exe"));
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) return;
     QProcess::startDetached(program, {});
 }
 
@@ -52,6 +57,25 @@ bool IsNetworkDrop(const EBrokerError& e) {
     return (e.Code >= 10050 && e.Code <= 10058) || e.Action == QLatin1String("connection lost");
 }
 
+// The bound of a reply's data from the settings; 64 MB when absent or not a positive number.
+qint64 MaxReplySetting() {
+    bool ok = false;
+    const qint64 value = Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey,
+                                              QStringLiteral("MaxReplySize"))
+                             .trimmed()
+                             .toLongLong(&ok);
+    return ok && value > 0 ? value : TKRPWinsock::kDefaultMaxReplySize;
+}
+
+// What a failed connect tried, for its message: the server and port asked for, and the local
+// end of a secure tunnel when the connect went through one.
+QString TargetText(const QString& server, int port, const QString& host, int hostPort) {
+    QString text = "\r\n\r\nServer: " + server + "\r\nPort: " + QString::number(port);
+    if (host != server || hostPort != port)
+        text += "\r\nTunnel: " + host + ", port " + QString::number(hostPort);
+    return text;
+}
+
 } // namespace
 
 TDUVUrizod::TDUVUrizod(QObject* owner)
@@ -60,6 +84,7 @@ TDUVUrizod::TDUVUrizod(QObject* owner)
     m_clearResults = BrokerSetting("ClearResults", "1") == QLatin1String("1");
     ListenerPort = StrToIntDef(BrokerSetting("ListenerPort", "9200"), kDefaultListenerPort);
     m_server = BrokerSetting("Server", kDefaultServerName).left(kMaxServer);
+    MaxReplySize = MaxReplySetting();
 
     // Parameter errors name the broker ("TDUVUrizod_instance" while it has no name).
     connect(this, &QObject::objectNameChanged, this,
@@ -135,6 +160,8 @@ void TDUVUrizod::Connect() {
     m_lastServer = m_server;
     m_lastPort = ListenerPort;
     const QString serverAndPort = m_server + ":" + QString::number(ListenerPort);
+    // A reconnect selects again the context the lost connection had.
+    const QString previousContext = CurrentContext;
 
     m_connecting = true;
     bool openedHere = false;
@@ -156,7 +183,13 @@ void TDUVUrizod::Connect() {
             if (UseSecureConnection != secureNone) TunnelHandler().StartTunnel(*this, host, port);
             m_transport->IsBackwardCompatible = IsBackwardCompatibleConnection;
             m_transport->OldConnectionOnly = OldConnectionOnly;
-            Socket = m_transport->OpenTransport(DebugMode, host, m_callTimeLimit, port);
+            m_transport->MaxReplySize = MaxReplySize;
+            try {
+                Socket = m_transport->OpenTransport(DebugMode, host, m_callTimeLimit, port);
+            } catch (const EBrokerError& e) {
+                throw EBrokerError(e.Message() + TargetText(m_server, ListenerPort, host, port),
+                                   e.Action, e.Code, e.Mnemonic);
+            }
             openedHere = true;
             MessagePrefix = m_transport->MessagePrefix;
             IsNewStyle = m_transport->IsNewStyle;
@@ -164,6 +197,7 @@ void TDUVUrizod::Connect() {
             ConnectionRegistry::Register(this, Socket, serverAndPort);
             m_keepAlive->start();
             CreateContext(QString());
+            if (!previousContext.isEmpty()) CreateContext(previousContext);
         }
         m_connected = true;
         m_connecting = false;
@@ -215,8 +249,16 @@ void TDUVUrizod::RecordFailure(const EBrokerError& error) {
     BrokerErrorText = WithLoginError(error.Message(), m_login);
 }
 
+void TDUVUrizod::SettleOwedReply() {
+    // Not while signing on: the sign-on's own calls cannot start it over.
+    if (!m_connected || m_connecting || !SocketTable::OwesReply(Socket)) return;
+    m_transport->MaxReplySize = MaxReplySize;
+    if (!m_transport->DiscardOwedReply(Socket)) SetConnected(false);
+}
+
 QByteArray TDUVUrizod::CallForBuffer() {
     BrokerErrorText.clear();
+    SettleOwedReply();
     SetConnected(true);
     if (!m_connected && !m_connecting) return {}; // the connect failed quietly
 
@@ -239,13 +281,16 @@ QByteArray TDUVUrizod::CallForBuffer() {
         Finally finally{this, timerWasOn, dropped};
         try {
             QString segOne, segTwo;
+            m_transport->MaxReplySize = MaxReplySize;
             data = m_transport->ExecuteCall(Socket, m_remoteProcedure, m_callTimeLimit, m_params,
                                             RpcVersion, segOne, segTwo);
             if (!segOne.isEmpty()) failure.emplace(segOne, QStringLiteral("Error Returned"), 0);
         } catch (const EBrokerError& e) {
             failure.emplace(e.Message(), e.Action, e.Code, e.Mnemonic);
             data.clear();
-            if (IsNetworkDrop(e)) {
+            // Dropped by the network, or closed by the transport (a reply too large, or one
+            // still owed that never came).
+            if (IsNetworkDrop(e) || !SocketTable::IsOpen(Socket)) {
                 dropped = true;
                 SetConnected(false);
             }
@@ -277,6 +322,7 @@ QString TDUVUrizod::CallForString() {
 }
 
 bool TDUVUrizod::CreateContext(const QString& name) {
+    SettleOwedReply();
     SetConnected(true);
     if (!m_connected && !m_connecting) return false;
 
@@ -315,6 +361,8 @@ bool TDUVUrizod::CreateContext(const QString& name) {
     } catch (const EBrokerError& e) {
         CurrentContext.clear();
         if (!shared.BrokerErrorText.isEmpty()) BrokerErrorText = shared.BrokerErrorText;
+        // The shared connection went down with the temporary broker's call: so did this one.
+        if (!SocketTable::IsOpen(Socket)) SetConnected(false);
         if (!e.Message().contains(QLatin1String("does not have access to option"))) throw;
         result = false;
     }

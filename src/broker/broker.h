@@ -82,6 +82,10 @@ public:
     TShowErrorMsgs ShowErrorMsgs = semRaise;
     TNorvaneLogin& LogIn() { return m_login; }
     bool IsBackwardCompatibleConnection = true;
+    // The largest reply data a call takes (bytes): value "MaxReplySize" of the broker's key,
+    // 64 MB when absent or not a positive number. A larger reply fails the call and closes the
+    // connection.
+    qint64 MaxReplySize = TKRPWinsock::kDefaultMaxReplySize;
     bool OldConnectionOnly = false;
     TSecure UseSecureConnection = secureNone;
     bool SSHHide = false;
@@ -138,6 +142,10 @@ private:
     void Connect();
     void Disconnect();
     void RecordFailure(const EBrokerError& error);
+    // Before a call: a reply the connection still owes (a call that timed out) is read and
+    // discarded; when it does not come, the connection is given up, and the call connects and
+    // signs on anew instead of failing for another call's reply.
+    void SettleOwedReply();
 
     bool m_clearParameters = true;
     bool m_clearResults = true;

@@ -54,7 +54,9 @@ void Terminate() {
 void CallBroker() {
     DIRAVOVOZerivu& broker = EnsureBroker();
     if (g_showRpcs) emit CallNotifier().RemoteProcedureCall(broker.RemoteProcedure());
-    if (!broker.Connected()) {
+    // Without a session nothing is run. A session whose connection was lost is not skipped:
+    // the broker connects and signs on again for the call, or the call fails.
+    if (!broker.Connected() && !SessionOpened()) {
         broker.Results().clear();
         return;
     }

@@ -8,7 +8,8 @@
 
 // Runs the broker's current remote procedure and records it in CallLog. A server-side error
 // (code 20002) is shown in the "Server Error" box and the call ends with no results; when the
-// connection is gone afterwards the application is told to terminate.
+// connection is gone afterwards the application is told to terminate. Before any session was
+// opened nothing is run; after a lost connection the broker connects again first.
 void CallBroker();
 
 // Entries, oldest first; each entry is its lines.

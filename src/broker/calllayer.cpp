@@ -13,6 +13,7 @@
 namespace {
 
 QPointer<DIRAVOVOZerivu> g_broker;
+bool g_sessionOpened = false; // OpenSession connected the broker
 QString g_baseContext;
 QString g_currentContext;
 TBusyCursorHook g_busyCursor;
@@ -77,6 +78,7 @@ bool HasBroker() {
 void ResetBroker() {
     delete g_broker.data();
     g_broker.clear();
+    g_sessionOpened = false;
     g_baseContext.clear();
     g_currentContext.clear();
 }
@@ -86,6 +88,10 @@ QString BaseContext() {
 }
 QString CurrentContext() {
     return g_currentContext;
+}
+
+bool SessionOpened() {
+    return g_sessionOpened;
 }
 
 bool OpenSession(const QString& context) {
@@ -120,6 +126,7 @@ bool OpenSession(const QString& context, const QStringList& arguments) {
         if (portNumber > 0) broker.ListenerPort = portNumber;
         broker.DebugMode = debug;
         broker.SetConnected(true);
+        g_sessionOpened = g_sessionOpened || broker.Connected();
         bool result = false;
         if (SwitchContext(context)) result = broker.Connected();
         broker.SetCallTimeLimit(300);
@@ -152,14 +159,12 @@ void SetParam(const QString& name, const TRPCArgs& args) {
             broker.Param(i).Value = FormatFloatParam(arg.FloatValue());
             break;
         case TRPCArg::Text:
-            if (arg.TextValue().startsWith(QChar(1))) {
-                broker.Param(i).Value = arg.TextValue().mid(1);
-                broker.Param(i).Kind = reference;
-            } else {
-                broker.Param(i).Value = arg.TextValue();
-            }
-            break;
         case TRPCArg::ZText:
+            // Text is a literal whatever it begins with; a reference is asked for explicitly.
+            broker.Param(i).Value = arg.TextValue();
+            break;
+        case TRPCArg::Ref:
+            broker.Param(i).Kind = reference;
             broker.Param(i).Value = arg.TextValue();
             break;
         case TRPCArg::Pointer:

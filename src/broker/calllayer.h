@@ -22,6 +22,7 @@ public:
         Float,
         Text,
         ZText,
+        Ref,
         Pointer,
         List,
         Object,
@@ -50,6 +51,13 @@ public:
     TRPCArg(const QObject* object) : m_type(Object), m_pointer(object) {}
     // A value of a type the broker cannot pass.
     static TRPCArg Other() { return TRPCArg(Unsupported); }
+    // A reference parameter: the name of a value on the server. Text is always a literal, so
+    // only this names one.
+    static TRPCArg Reference(const QString& name) {
+        TRPCArg arg(Ref);
+        arg.m_text = name;
+        return arg;
+    }
 
     Type ArgType() const { return m_type; }
     qint64 IntValue() const { return m_int; }
@@ -90,6 +98,9 @@ void ResetBroker();
 // The call layer's contexts.
 QString BaseContext();
 QString CurrentContext();
+// OpenSession has connected the broker once: from then on a call on a broker whose connection
+// was lost connects and signs on again.
+bool SessionOpened();
 
 // Reads the switches (QCoreApplication::arguments() without the program), chooses the server
 // when S= and P= are not both given, connects, signs on and selects the context.
@@ -97,7 +108,8 @@ bool OpenSession(const QString& context);
 // The same with an explicit argument list (without the program name).
 bool OpenSession(const QString& context, const QStringList& arguments);
 
-// Clears the broker's parameters and sets RemoteProcedure and one parameter per argument.
+// Clears the broker's parameters and sets RemoteProcedure and one parameter per argument:
+// text (of any first character) is a literal, TRPCArg::Reference a reference.
 // Raises Exception "No RPC Name", "Pointer type must be nil." or
 // "Unable to pass parameter type to Broker.".
 void SetParam(const QString& name, const TRPCArgs& args = {});

@@ -75,9 +75,12 @@ bool SelectDivision(TDUVUrizod& broker, TSignonDelegate& ui) {
             break;
         }
     const int chosen = ui.ChooseDivision(divisions, defaultIndex);
-    if (chosen < 0 || chosen >= divisions.size()) return false;
-    SetDivision(broker, divisions[chosen].Code);
-    return true;
+    if (chosen < 0 || chosen >= divisions.size()) {
+        broker.LogIn().LoginErrorText = QStringLiteral("Failed to select Division");
+        return false;
+    }
+    // A division the server refuses ends the sign-on ("Invalid Division").
+    return SetDivision(broker, divisions[chosen].Code);
 }
 
 } // namespace
@@ -264,8 +267,9 @@ TSignonSession::Outcome TSignonSession::SubmitCodes(const QString& accessCode,
         }
         m_ui.ShowErrorText(m_lastMessage);
         return TryAgain;
-    } catch (const Exception&) {
-        if (!m_success) Cancel();
+    } catch (const Exception& e) {
+        // The sign-on ends as with Cancel, but says what went wrong: the user cancelled nothing.
+        if (!m_success) m_broker.LogIn().LoginErrorText = e.Message();
         return m_success ? Succeeded : Failed;
     }
 }
@@ -379,10 +383,7 @@ bool AuthenticateUser(TDUVUrizod& broker) {
             if (success) {
                 LoadUserInfo(broker);
                 broker.LoadBrokerInfo();
-                if (!SelectDivision(broker, ui)) {
-                    success = false;
-                    broker.LogIn().LoginErrorText = QStringLiteral("Failed to select Division");
-                }
+                if (!SelectDivision(broker, ui)) success = false;
             }
         } catch (const Exception& e) {
             // Whatever breaks the sign-on leaves it not completed.
@@ -398,7 +399,11 @@ bool AuthenticateUser(TDUVUrizod& broker) {
             broker.LoadBrokerInfo();
         }
     }
-    if (success) return true;
+    if (success) {
+        // Nothing said on the way to a completed sign-on belongs to later errors.
+        broker.LogIn().LoginErrorText.clear();
+        return true;
+    }
     if (broker.LogIn().OnFailedLogin) {
         broker.LogIn().OnFailedLogin(&broker.LogIn());
         return false;

@@ -103,7 +103,8 @@ public:
     };
     // "&OK" with the codes as typed: "KLS AV CODE" and its result rules. The error window, the
     // expiry warning, the verify-code change and the signon message are shown through the
-    // delegate. Exceptions are handled as Cancel (Failed).
+    // delegate. An exception ends the sign-on as Cancel does (Failed), with its own message as
+    // the login's error text.
     Outcome SubmitCodes(const QString& accessCode, const QString& verifyCode,
                         bool changeVerifyCode);
     // "&Cancel".

@@ -121,7 +121,29 @@ void NoteError(const QTcpSocket& socket) {
     g_lastError = WinsockCode(socket.error(), socket.errorString());
 }
 
-enum class Wait { Ready, Closed, Failed };
+// The open connections by handle. A connection whose reply was not read to its end (its call
+// was cancelled or timed out) owes that reply: it is read and discarded, from where the reading
+// stopped, before the connection carries another request.
+struct Connection {
+    std::unique_ptr<QTcpSocket> socket;
+    bool owed = false;
+    Wire::ReplyReader owedReply;
+};
+struct Table {
+    std::map<int, Connection> connections;
+    int next = 1;
+};
+Table& Instance() {
+    static Table table;
+    return table;
+}
+Connection* Find(int handle) {
+    auto& connections = Instance().connections;
+    const auto it = connections.find(handle);
+    return it == connections.end() ? nullptr : &it->second;
+}
+
+enum class Wait { Ready, Closed, Failed, TooLarge };
 
 // Waits until bytes can be read, the peer has closed, the socket failed or the attempt's limit
 // has passed (Failed, with the code of a cancelled blocking call).
@@ -152,6 +174,19 @@ Wait WaitReadable(QTcpSocket& s) {
         NoteError(s);
         return Wait::Failed;
     }
+}
+
+// Feeds the reader until its reply is done (Ready), the wait ends otherwise (Closed, Failed) or
+// the data grows beyond maxSize (TooLarge). Only the reply's own bytes are taken: what follows
+// its end stays in the socket for the next reply.
+Wait ReadReply(QTcpSocket& socket, Wire::ReplyReader& reply, qint64 maxSize) {
+    while (!reply.Done()) {
+        const Wait wait = WaitReadable(socket);
+        if (wait != Wait::Ready) return wait;
+        socket.skip(reply.Feed(socket.peek(kBlockSize)));
+        if (reply.Data().size() > maxSize) return Wait::TooLarge;
+    }
+    return Wait::Ready;
 }
 
 QString Ipv4Text(const QHostAddress& address) {
@@ -199,6 +234,10 @@ private:
 
 void SetCursorHook(CursorHook hook) {
     Hook() = std::move(hook);
+}
+
+CursorHook CurrentCursorHook() {
+    return Hook();
 }
 
 TKRPWinsock::TKRPWinsock() = default;
@@ -361,22 +400,29 @@ int TKRPWinsock::ConnectCallback(const QString& host, int port) {
     return SocketTable::Add(std::move(session));
 }
 
-void TKRPWinsock::Drain(QTcpSocket* socket) {
+bool TKRPWinsock::DiscardOwedReply(int handle) {
+    Connection* c = Find(handle);
+    if (!c || !c->owed) return true;
     const int previous = g_timing.limit;
     const bool previousHooked = g_timing.hooked;
-    g_timing.limit = 0;
-    g_timing.hooked = true; // brief in debug mode too: nothing may be coming at all
+    g_timing.limit = qMax(OwedReplyLimit, 1);
+    g_timing.hooked = true; // bounded in debug mode too
     g_timing.active = true;
     g_timing.start.start();
-    while (socket) {
-        if (WaitReadable(*socket) != Wait::Ready) break;
-        const QByteArray block = socket->read(kBlockSize);
-        if (block.isEmpty() || block.endsWith(Wire::kEOT)) break;
-    }
+    // One too large is given up like one that never ends.
+    const bool done = ReadReply(*c->socket, c->owedReply, MaxReplySize) == Wait::Ready;
     g_timing.active = false;
     g_timing.limit = previous;
     g_timing.hooked = previousHooked;
     ReplyPending = false;
+    if (done) {
+        c->owed = false;
+        c->owedReply.Reset();
+        return true;
+    }
+    // The connection cannot be trusted to answer in order any more.
+    SocketTable::Close(handle);
+    return false;
 }
 
 void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
@@ -397,34 +443,56 @@ void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
     }
 }
 
-void TKRPWinsock::Receive(QTcpSocket* socket, Wire::ReplyReader& reply) {
-    while (!reply.Done()) {
-        switch (WaitReadable(*socket)) {
-        case Wait::Ready:
-            reply.Feed(socket->read(kBlockSize));
-            break;
-        case Wait::Closed:
-            RaiseNetError(QStringLiteral("connection lost"), 0);
-        case Wait::Failed:
-            RaiseNetError(QStringLiteral("recv"), 0);
-        }
+void TKRPWinsock::Receive(int handle, Wire::ReplyReader& reply) {
+    switch (ReadReply(*Find(handle)->socket, reply, MaxReplySize)) {
+    case Wait::Ready:
+        return;
+    case Wait::Closed:
+        RaiseNetError(QStringLiteral("connection lost"), 0);
+    case Wait::Failed:
+        RaiseNetError(QStringLiteral("recv"), 0);
+    case Wait::TooLarge: {
+        g_timing.active = false;
+        SocketTable::Close(handle);
+        CursorNormal();
+        const QString text = QStringLiteral("Reply larger than %1 bytes; the connection was "
+                                            "closed.")
+                                 .arg(MaxReplySize);
+        throw EBrokerError(NetErrorMessage(QStringLiteral("recv"), text), QStringLiteral("recv"),
+                           10040, text);
+    }
     }
 }
 
 QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
     QTcpSocket* s = SocketTable::Get(socket);
-    if (ReplyPending) Drain(s);
     if (!s) {
+        ReplyPending = false;
         g_lastError = 10038;
         RaiseNetError(QStringLiteral("send"), 0);
     }
+    // A reply still owed on this connection (whichever broker's call it was) comes first.
+    if (!DiscardOwedReply(socket)) {
+        CursorNormal();
+        throw NetError(QStringLiteral("recv"), 10053);
+    }
+    ReplyPending = false;
     Wire::ReplyReader reply;
     for (int attempt = 1;; ++attempt) {
         g_timing.active = true;
         g_timing.start.start();
-        Send(s, request);
         reply.Reset();
-        Receive(s, reply);
+        try {
+            Send(s, request);
+            Receive(socket, reply);
+        } catch (const EBrokerError&) {
+            // A cancelled or timed-out exchange leaves its reply owed, read as far as it came.
+            if (Connection* c = Find(socket); c && ReplyPending) {
+                c->owed = true;
+                c->owedReply = reply;
+            }
+            throw;
+        }
         g_timing.active = false;
         SegmentOne = FromCp1252(reply.SegmentOne());
         SegmentTwo = FromCp1252(reply.SegmentTwo());
@@ -460,7 +528,8 @@ void TKRPWinsock::CloseTransport(int socket) {
     g_timing.limit = kGoodbyeLimitSeconds;
     g_timing.hooked = true;
     try {
-        if (socket > 0)
+        // A connection that still owes a reply is not kept waiting for it just to say good-bye.
+        if (socket > 0 && SocketTable::IsOpen(socket) && !SocketTable::OwesReply(socket))
             Exchange(socket, Wire::DisconnectRequest(MessagePrefix != QLatin1String("{KRP}")));
     } catch (...) {
         // The good-bye is a courtesy; the session ends either way.
@@ -475,38 +544,36 @@ void TKRPWinsock::CloseTransport(int socket) {
 
 namespace SocketTable {
 
-namespace {
-struct Table {
-    std::map<int, std::unique_ptr<QTcpSocket>> sockets;
-    int next = 1;
-};
-Table& Instance() {
-    static Table table;
-    return table;
-}
-} // namespace
-
 QTcpSocket* Get(int handle) {
-    const auto& sockets = Instance().sockets;
-    const auto it = sockets.find(handle);
-    return it == sockets.end() ? nullptr : it->second.get();
+    Connection* c = Find(handle);
+    return c ? c->socket.get() : nullptr;
 }
 
 int Add(std::unique_ptr<QTcpSocket> socket) {
     Table& t = Instance();
-    while (t.next <= 0 || t.sockets.count(t.next))
+    while (t.next <= 0 || t.connections.count(t.next))
         t.next = t.next <= 0 ? 1 : t.next + 1;
     const int handle = t.next++;
-    t.sockets[handle] = std::move(socket);
+    t.connections[handle].socket = std::move(socket);
     return handle;
 }
 
+bool IsOpen(int handle) {
+    const QTcpSocket* socket = Get(handle);
+    return socket && socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool OwesReply(int handle) {
+    const Connection* c = Find(handle);
+    return c && c->owed;
+}
+
 void Close(int handle) {
-    auto& sockets = Instance().sockets;
-    const auto it = sockets.find(handle);
-    if (it == sockets.end()) return;
-    std::unique_ptr<QTcpSocket> socket = std::move(it->second);
-    sockets.erase(it);
+    auto& connections = Instance().connections;
+    const auto it = connections.find(handle);
+    if (it == connections.end()) return;
+    std::unique_ptr<QTcpSocket> socket = std::move(it->second.socket);
+    connections.erase(it);
     // Lingering on with a zero time-out: the close does not wait for unsent data.
 #ifdef Q_OS_UNIX
     const qintptr fd = socket->socketDescriptor();

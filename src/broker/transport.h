@@ -31,6 +31,12 @@ public:
     bool IsNewStyle = true;
     QString MessagePrefix = QStringLiteral("[KRP]");
     QString SegmentOne, SegmentTwo;
+    // How long the next exchange waits for a reply still owed on its connection before it
+    // closes the connection instead (seconds).
+    int OwedReplyLimit = 10;
+    // The largest reply data taken (bytes); a larger reply fails and closes the connection.
+    qint64 MaxReplySize = kDefaultMaxReplySize;
+    static constexpr qint64 kDefaultMaxReplySize = qint64(64) << 20;
 
     // Chooses the dialect, connects and returns the session's socket handle (> 0). Every failure
     // raises EBrokerError.
@@ -41,6 +47,9 @@ public:
     // Sends the request (again, up to four times while the server answers "U411") and returns
     // the reply data under the current time limit.
     QByteArray Exchange(int socket, const QByteArray& request);
+    // Reads and discards the reply the connection still owes (nothing when it owes none),
+    // within OwedReplyLimit. False when it did not come: the connection is then closed.
+    bool DiscardOwedReply(int socket);
     // Sends the good-bye and closes; never raises.
     void CloseTransport(int socket);
     [[noreturn]] void RaiseNetError(const QString& action, int code);
@@ -53,9 +62,11 @@ private:
     int ConnectSingle(const QString& host, int port);
     int ConnectCallback(const QString& host, int port);
     std::unique_ptr<QTcpSocket> ConnectSocket(const QString& host, int port);
-    void Drain(QTcpSocket* socket);
     void Send(QTcpSocket* socket, const QByteArray& request);
-    void Receive(QTcpSocket* socket, Wire::ReplyReader& reply);
+    // Reads one reply of the connection to its end; a failure is raised, and a reply larger
+    // than MaxReplySize also closes the connection.
+    void Receive(int handle, Wire::ReplyReader& reply);
+
     bool m_debugMode = false;
 };
 
@@ -65,11 +76,17 @@ private:
 enum class CursorRequest { Busy, Normal };
 using CursorHook = std::function<bool(CursorRequest)>;
 void SetCursorHook(CursorHook hook);
+// The installed hook (empty when none), so that a caller can wrap it.
+CursorHook CurrentCursorHook();
 
 // Socket handles shared between brokers: a handle names one open QTcpSocket of the process.
 namespace SocketTable {
 QTcpSocket* Get(int handle);
 int Add(std::unique_ptr<QTcpSocket> socket);
+// The handle names a socket that is still connected.
+bool IsOpen(int handle);
+// The connection still owes the reply of a cancelled or timed-out exchange.
+bool OwesReply(int handle);
 // Closes (lingering on, zero time-out) and frees the socket; an unknown handle is ignored.
 void Close(int handle);
 } // namespace SocketTable

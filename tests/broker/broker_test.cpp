@@ -5,8 +5,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <functional>
 
 using Reply = FakeNorvane::Reply;
 
@@ -216,6 +219,55 @@ TEST_F(BrokerTest, CreateContextDiscardsALateReplyFirst) {
     broker->SetRemoteProcedure("NEXT");
     broker->Call();
     EXPECT_EQ(broker->Results(), QStringList{"OK"});
+}
+
+// A reply still owed that never comes gives the connection up: the next call, or the next
+// context, connects and signs on anew and gets its own answer, instead of failing for the call
+// that timed out; nothing more is sent on the old connection.
+TEST_F(BrokerTest, OwedReplyThatNeverComesMakesTheNextCallReconnect) {
+    struct Case {
+        const char* name;
+        std::function<void(TDUVUrizod&)> next;
+    };
+    const QList<Case> cases = {
+        {"call",
+         [](TDUVUrizod& b) {
+             b.SetRemoteProcedure("NEXT");
+             b.Call();
+             EXPECT_EQ(b.Results(), QStringList{"OK"});
+         }},
+        {"context",
+         [](TDUVUrizod& b) { EXPECT_TRUE(b.CreateContext("QVZT ANTICOAGULATION CONTEXT")); }},
+    };
+    auto release = std::make_shared<Gate>();
+    server.SetHandler("SLOW", [release](const FakeNorvane::Request&) {
+        release->Wait();
+        return FakeNorvane::Lines({"late"});
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto broker = NewBroker();
+        broker->SetConnected(true);
+        const int connections = server.Connections();
+        const int requests = int(server.Requests().size());
+        broker->Transport().OwedReplyLimit = 1;
+        TParams none;
+        QString seg1, seg2;
+        EXPECT_THROW(
+            broker->Transport().ExecuteCall(broker->Socket, "SLOW", 1, none, "0", seg1, seg2),
+            EBrokerError);
+
+        c.next(*broker);
+        EXPECT_TRUE(broker->Connected());
+        EXPECT_EQ(server.Connections(), connections + 1);
+        const QList<FakeNorvane::Request> after = server.Requests().mid(requests);
+        ASSERT_GE(after.size(), 2);
+        EXPECT_EQ(after[0].name, "SLOW");
+        for (const FakeNorvane::Request& r : after.mid(1))
+            EXPECT_EQ(r.connection, connections + 1) << r.name.toStdString();
+        EXPECT_EQ(server.Names().mid(requests).count("KLS AV CODE"), 1);
+    }
+    release->Open();
 }
 
 TEST_F(BrokerTest, KeepAliveIntervalFollowsBrokerInfo) {
@@ -453,4 +505,30 @@ TEST_F(BrokerTest, ServerChoiceCreatesTheDefaultEntryOnce) {
     Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "LOCALHOST,9200", "");
     Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "other,9300", "");
     EXPECT_EQ(KnownServerEntries(), QStringList({"localhost,9200", "other,9300"}));
+}
+
+TEST_F(BrokerTest, ConnectStartsTheClientAgentOnlyWhereItIs) {
+    // The agent in the broker's folder runs at the connect; a folder without it is no failure.
+    QTemporaryDir folder;
+    const QString marker = folder.filePath("started");
+    for (const bool present : {false, true}) {
+        if (present) {
+            QFile agent(folder.filePath("Dravix.Exe"));
+            ASSERT_TRUE(agent.open(QIODevice::WriteOnly));
+            agent.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+            agent.close();
+            agent.setPermissions(agent.permissions() | QFileDevice::ExeOwner);
+        }
+        Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, "BrokerDr",
+                              folder.path());
+        auto broker = NewBroker();
+        broker->SetConnected(true);
+        EXPECT_TRUE(broker->Connected()) << present;
+        broker->SetConnected(false);
+        QElapsedTimer waited;
+        waited.start();
+        while (present && !QFile::exists(marker) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(QFile::exists(marker), present);
+    }
 }

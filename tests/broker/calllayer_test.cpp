@@ -26,7 +26,9 @@ TEST(SetParam, ArgumentKinds) {
         {"float", TRPCArg(2.5), literal, "2.5"},
         {"tiny float", TRPCArg(-3e-14), literal, "0"},
         {"text", TRPCArg(QString("A^B")), literal, "A^B"},
-        {"reference text", TRPCArg(QString(QChar(1)) + "^TMP(1)"), reference, "^TMP(1)"},
+        {"text beginning with character 1", TRPCArg(QString(QChar(1)) + "^TMP(1)"), literal,
+         QString(QChar(1)) + "^TMP(1)"},
+        {"reference", TRPCArg::Reference("^TMP(1)"), reference, "^TMP(1)"},
         {"zero-terminated text", TRPCArg("\x01keep"), literal, "\x01keep"},
         {"object", TRPCArg(&object), literal, ""},
     };
@@ -142,6 +144,20 @@ TEST_F(CallLayerTest, CancelledSignonGivesFalseWithoutMessage) {
     EXPECT_FALSE(EnsureBroker().Connected());
 }
 
+// Text typed by a user is sent as it stands, even when it begins with character 1; only an
+// explicit reference argument names a server-side value.
+TEST_F(CallLayerTest, OnlyAnExplicitReferenceIsSentAsOne) {
+    SessionBroker();
+    const QString typed = QString(QChar(1)) + "^XUSEC(1)";
+    CallRemote("QVZT HELLO", {typed, TRPCArg::Reference("^TMP(\"QVZT\")")});
+    const FakeNorvane::Request sent = server.Requests().last();
+    ASSERT_EQ(sent.params.size(), 2);
+    EXPECT_EQ(sent.params[0].kind, '0');
+    EXPECT_EQ(sent.params[0].value, typed);
+    EXPECT_EQ(sent.params[1].kind, '1');
+    EXPECT_EQ(sent.params[1].value, "^TMP(\"QVZT\")");
+}
+
 TEST_F(CallLayerTest, SwitchedContextIsRestoredBeforeTheNextCall) {
     SessionBroker();
     ASSERT_TRUE(SwitchContext("OTHER CONTEXT"));
@@ -173,7 +189,7 @@ TEST_F(CallLayerTest, CallLogLayout) {
 TEST_F(CallLayerTest, SignatureCallsAreLoggedWithoutValues) {
     SessionBroker();
     for (const char* name : {"QVZT SIGCHECK", "DXN SIGN RECORD"}) {
-        CallRemote(name, {"SECRET1", QString(QChar(1)) + "REF", QStringList{"SECRET2"}});
+        CallRemote(name, {"SECRET1", TRPCArg::Reference("REF"), QStringList{"SECRET2"}});
         QStringList entry;
         CopyCallEntry(entry, CallCount() - 1);
         EXPECT_EQ(entry.mid(3, 3), QStringList({"literal\t", "reference\t", "list\t"})) << name;

@@ -288,6 +288,7 @@ FakeNorvane::Reply FakeNorvane::Answer(const Request& request) {
         return Lines({"42", "USER,TEST", "Test User", "500^MAIN^500", "PHARMACIST", "PHARMACY", "",
                       "300", "V1"});
     if (name == QLatin1String("KLS DIVISION GET")) return Lines({"0"});
+    if (name == QLatin1String("KLS DIVISION SET")) return Lines({"1"});
     if (name == QLatin1String("KRP GET BROKER INFO")) return Lines({"180"});
     if (name == QLatin1String("KRP CREATE CONTEXT"))
         return Lines({Decrypt(first).isEmpty() ? "0" : "1"});

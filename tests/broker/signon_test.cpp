@@ -76,7 +76,7 @@ TEST_F(SignonTest, AccessVerifyReplyRules) {
         {"expired, no new code", AvReply("0", "0", "1", "Expired."), false, ""},
         {"wrong codes", AvReply("0", "0", "0", "Not a valid ACCESS CODE/VERIFY CODE pair."), false,
          "Not a valid ACCESS CODE/VERIFY CODE pair."},
-        {"empty reply", {}, false, "User Cancelled Login Process"},
+        {"empty reply", {}, false, "No answer to the sign-on."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -134,13 +134,28 @@ TEST_F(SignonTest, DivisionRules) {
     EXPECT_EQ(server.Requests()[set].params[0].value, "500");
     EXPECT_TRUE(broker->LogIn().MultiDivision);
 
+    // A division the server refuses fails the sign-on; its text goes with that failure only.
     ui.DivisionCode = "640";
     server.SetAnswer("KLS DIVISION SET", {"0"});
-    ASSERT_TRUE(Connect()); // a refused division keeps the sign-on
+    EXPECT_FALSE(Connect());
+    EXPECT_EQ(broker->Socket, 0);
     EXPECT_EQ(broker->LogIn().LoginErrorText, "Invalid Division");
+    EXPECT_TRUE(broker->BrokerErrorText.endsWith("Sign-on was not completed.\nInvalid Division"))
+        << broker->BrokerErrorText.toStdString();
     EXPECT_EQ(
         server.Requests().value(server.Names().lastIndexOf("KLS DIVISION SET")).params[0].value,
         "640");
+    server.SetAnswer("KLS DIVISION SET", {"1"});
+    server.SetHandler("FAILS", [](const FakeNorvane::Request&) {
+        FakeNorvane::Reply reply;
+        reply.segmentOne = "Not now";
+        return reply;
+    });
+    ASSERT_TRUE(Connect());
+    EXPECT_EQ(broker->LogIn().LoginErrorText, "");
+    broker->SetRemoteProcedure("FAILS");
+    broker->CallForString();
+    EXPECT_EQ(broker->BrokerErrorText, "Not now");
 
     ui.cancelDivision = true;
     EXPECT_FALSE(Connect());

@@ -4,11 +4,13 @@
 #include "scriptserver.h"
 #include "wire.h"
 
+#include <QElapsedTimer>
 #include <QHostInfo>
 #include <QTcpSocket>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <thread>
 
 namespace {
 
@@ -162,7 +164,156 @@ TEST_F(Transport, LateReplyTimesOutAndIsDrained) {
     t.CloseTransport(socket);
 }
 
-// The discard of a reply still owed lasts a moment even in debug mode, where calls have no limit.
+// A reply that comes after its call's time limit, whole or in part, is read to its end and
+// discarded before the next request goes out; the next call gets its own answer.
+TEST_F(Transport, LateReplyIsDiscardedBeforeTheNextRequest) {
+    struct Case {
+        const char* name;
+        QByteArray inTime; // sent before the limit passes
+        QByteArray late;   // sent a while after it
+    };
+    const QList<Case> cases = {
+        {"whole reply late", {}, ScriptServer::Reply("late")},
+        {"rest of the data late", QByteArray("\0\0par", 5), QByteArray("tial\x04")},
+        {"rest of segment one late", QByteArray("\x05" "er", 3),
+         QByteArray("ror\x01x" "data\x04", 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gate timedOut;
+        ScriptServer server([&](ScriptServer& s) {
+            const int fd = s.Accept();
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply("accept"));
+            s.ReadRequest(fd);
+            s.Send(fd, c.inTime);
+            timedOut.Wait();
+            // Long after a moment's look, well within the wait for a reply still owed.
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            s.Send(fd, c.late);
+            while (!s.ReadRequest(fd).isEmpty())
+                s.Send(fd, ScriptServer::Reply("own answer"));
+        });
+        const int socket = Open(server);
+        const EBrokerError e = Raised([&] { Call(socket, QStringLiteral("X"), 1); });
+        timedOut.Open();
+        EXPECT_EQ(e.Code, 10060);
+        EXPECT_TRUE(t.ReplyPending);
+        EXPECT_EQ(Call(socket), "own answer");
+        EXPECT_FALSE(t.ReplyPending);
+        EXPECT_EQ(Call(socket), "own answer");
+        t.CloseTransport(socket);
+        server.Join();
+        EXPECT_EQ(server.Requests().size(), 5); // connect, X, two calls, good-bye
+    }
+}
+
+// A reply still owed that does not come within its bound closes the connection; the next
+// request is never sent on it.
+TEST_F(Transport, OwedReplyThatNeverComesClosesTheConnection) {
+    ScriptServer server([](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        s.WaitClosed(fd); // never answers
+    });
+    const int socket = Open(server);
+    t.OwedReplyLimit = 1;
+    EXPECT_EQ(Raised([&] { Call(socket, QStringLiteral("X"), 1); }).Code, 10060);
+    QElapsedTimer waited;
+    waited.start();
+    const EBrokerError e = Raised([&] { Call(socket); });
+    EXPECT_LT(waited.elapsed(), 20000);
+    EXPECT_EQ(e.Code, 10053);
+    EXPECT_EQ(e.Action, "recv");
+    EXPECT_EQ(SocketTable::Get(socket), nullptr);
+    EXPECT_FALSE(t.ReplyPending);
+    t.CloseTransport(socket);
+    server.Join();
+    EXPECT_EQ(server.Requests().size(), 2); // connect and X: nothing more went out
+}
+
+// Bytes that follow a reply's end in the same read are the next reply's, not lost.
+TEST_F(Transport, BytesPastTheEndOfAReplyAreKept) {
+    ScriptServer server([](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("first") + ScriptServer::Reply("second"));
+        s.ReadRequest(fd);
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    });
+    const int socket = Open(server);
+    EXPECT_EQ(Call(socket), "first");
+    EXPECT_EQ(Call(socket, QStringLiteral("Y"), 5), "second");
+    t.CloseTransport(socket);
+}
+
+// A reply larger than the bound fails the call and closes the connection instead of growing
+// without end; by default the bound is 64 MB.
+TEST_F(Transport, ReplyLargerThanTheBoundFailsAndCloses) {
+    struct Case {
+        const char* name;
+        qint64 bound;
+        qint64 dataSize; // -1: data without end
+        bool fails;
+    };
+    const QList<Case> cases = {
+        {"at the bound", 1000, 1000, false},
+        {"one byte over", 1000, 1001, true},
+        {"endless, default bound", 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<qint64> sent{0};
+        ScriptServer server([&](ScriptServer& s) {
+            const int fd = s.Accept();
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply("accept"));
+            s.ReadRequest(fd);
+            s.Send(fd, QByteArray("\0\0", 2));
+            if (c.dataSize >= 0) {
+                s.Send(fd, QByteArray(c.dataSize, 'x') + char(4));
+            } else {
+                const QByteArray chunk(1 << 20, 'x');
+                pollfd p{fd, POLLOUT, 0};
+                while (::poll(&p, 1, 30000) > 0 && !(p.revents & (POLLERR | POLLHUP)) &&
+                       ::send(fd, chunk.constData(), size_t(chunk.size()), MSG_NOSIGNAL) > 0)
+                    sent += chunk.size();
+            }
+            while (!s.ReadRequest(fd).isEmpty())
+                s.Send(fd, ScriptServer::Reply(""));
+        });
+        TKRPWinsock w;
+        if (c.bound > 0) w.MaxReplySize = c.bound;
+        EXPECT_EQ(w.MaxReplySize, c.bound > 0 ? c.bound : qint64(64) << 20);
+        const int socket = w.OpenTransport(false, "127.0.0.1", 30, server.Port());
+        TParams params;
+        QString s1, s2;
+        if (!c.fails) {
+            EXPECT_EQ(w.ExecuteCall(socket, "X", 30, params, "0", s1, s2).size(), c.dataSize);
+        } else {
+            const EBrokerError e =
+                Raised([&] { w.ExecuteCall(socket, "X", 30, params, "0", s1, s2); });
+            EXPECT_EQ(e.Action, "recv");
+            EXPECT_TRUE(e.Message().contains("larger than " + QString::number(w.MaxReplySize) +
+                                             " bytes"))
+                << e.Message().toStdString();
+            EXPECT_EQ(SocketTable::Get(socket), nullptr);
+        }
+        w.CloseTransport(socket);
+        server.Join();
+        if (c.dataSize < 0) {
+            EXPECT_LT(sent.load(), qint64(1) << 30);
+        }
+    }
+}
+
+// The flag alone, on a connection that owes nothing (another broker on it has discarded the
+// reply), does not hold the next call, in debug mode neither, where calls have no limit.
 TEST_F(Transport, DrainIsBriefInDebugModeToo) {
     ScriptServer server(Answering({ScriptServer::Reply("answered")}));
     const int socket = Open(server, true);

@@ -631,6 +631,28 @@ TEST(SimAppScale, SyntheticPatientsHaveTenYearsOfHistory) {
     Dates::SetNow(QDateTime());
 }
 
+TEST(SimAppScale, TenTimesTheHistoryKeepsTwoDigitYearsUnambiguous) {
+    Dates::SetNow(kNow);
+    RegisterApplicationProcedures();
+    QTemporaryDir dir;
+    Store store(dir.filePath("scale.db"));
+    AddScalePatients(store, 1, 10);
+    EXPECT_EQ(store.Scalar("SELECT count(*) FROM entries WHERE dfn = '1000'").toInt(), 5000);
+    EXPECT_EQ(store.Scalar("SELECT count(*) FROM labs WHERE dfn = '1000'").toInt(), 20000);
+    // Every date reads back from its MM/DD/YY text: no result is older than fifty years.
+    const QDate oldest = QDate::fromString(
+        store.Scalar("SELECT min(taken) FROM labs WHERE dfn = '1000'").toString(), Qt::ISODate);
+    EXPECT_GT(oldest, kNow.date().addYears(-50));
+    EXPECT_LT(oldest, kNow.date().addYears(-40));
+    Session session;
+    session.duz = "10";
+    CallEnv env{store, session};
+    Request req;
+    req.params = {Lit("1000")};
+    EXPECT_EQ(FindProcedure("QVZT INR")->handler(env, req).size(), 20000);
+    Dates::SetNow(QDateTime());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {

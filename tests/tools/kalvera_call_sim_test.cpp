@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -19,14 +20,14 @@ struct CallResult {
 
 // Runs kalvera-call with codes in the environment and no terminal.
 CallResult Call(quint16 port, const QStringList& args, const QString& access = "PHARM1",
-                const QString& verify = "COUMADIN1") {
+                const QString& verify = "COUMADIN1", const QString& settingsDir = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KALVERA_ACCESS", access);
     env.insert("KALVERA_VERIFY", verify);
     env.remove("KALVERA_DIVISION");
     static QTemporaryDir settings;
-    env.insert("KALVERA_SETTINGS_DIR", settings.path());
+    env.insert("KALVERA_SETTINGS_DIR", settingsDir.isEmpty() ? settings.path() : settingsDir);
     process.setProcessEnvironment(env);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(KALVERA_CALL_PATH,
@@ -122,4 +123,21 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
+}
+
+// The tool reads replies through the broker and its bound (the MaxReplySize setting): a larger
+// reply fails with a clear message instead of growing without end.
+TEST_F(KalveraCallSim, ReplyOverTheBoundFailsClearly) {
+    QTemporaryDir settings;
+    {
+        QSettings ini(settings.path() + "/system/Norvane/Registry.ini", QSettings::IniFormat);
+        ini.setValue("Software/Norvane/Broker/MaxReplySize", "4000");
+    }
+    ASSERT_EQ(sim.admin({"--set", "signon.intro=" + QString(6000, 'w')}), 0);
+    const CallResult run =
+        Call(sim.port(), {"KLS INTRO MSG"}, "PHARM1", "COUMADIN1", settings.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("Reply larger than 4000 bytes; the connection was closed."))
+        << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
 }

@@ -91,6 +91,15 @@ void SetIdleInterval(int milliseconds) {
     g_timer->start();
 }
 
+int SaneIdleSeconds(qint64 seconds) {
+    return seconds >= kMinIdleSeconds && seconds <= kMaxIdleSeconds ? int(seconds)
+                                                                    : kDefaultIdleSeconds;
+}
+
+void SetIdleSeconds(qint64 seconds) {
+    SetIdleInterval(SaneIdleSeconds(seconds) * 1000);
+}
+
 void RestartIdleTimer() {
     if (!g_timer) return;
     g_timer->stop();

@@ -24,6 +24,17 @@ private:
 void InstallIdleTimer(std::function<void()> onTimeout, std::function<bool()> onCondition);
 // Stores and sets the interval and (re)starts the timer; nothing without a timer.
 void SetIdleInterval(int milliseconds);
+
+// The user's idle time in seconds is taken only within these bounds: shorter would bring the
+// countdown (about 24 s) back as soon as it is dismissed, longer leaves a record open for days.
+inline constexpr qint64 kMinIdleSeconds = 30;
+inline constexpr qint64 kMaxIdleSeconds = 86400;
+inline constexpr int kDefaultIdleSeconds = 300;
+// The idle time to use for a user's setting: the setting itself within the bounds, otherwise
+// the default of 300 seconds.
+int SaneIdleSeconds(qint64 seconds);
+// SetIdleInterval with the user's idle time in seconds, kept in the bounds above.
+void SetIdleSeconds(qint64 seconds);
 // Starts the full interval anew.
 void RestartIdleTimer();
 // Shows the countdown dialog modally; true when the session has timed out.

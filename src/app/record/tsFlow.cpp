@@ -103,12 +103,17 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
     stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
-    for (int i = 0; i < flow.Entries.size(); ++i) {
-        const GridRow g = flow.Entries[i].Cells();
-        const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
-        for (int c = 0; c < 5; ++c)
-            stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+    {
+        // The view is told once, below, not cell by cell: the grid is new from here on.
+        const QSignalBlocker quiet(stgAC->model());
+        for (int i = 0; i < flow.Entries.size(); ++i) {
+            const GridRow g = flow.Entries[i].Cells();
+            const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
+            for (int c = 0; c < 5; ++c)
+                stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+        }
     }
+    stgAC->viewport()->update();
     // The first data cell is current from the start, so that taking the focus selects nothing.
     if (stgAC->rowCount() > 0)
         stgAC->selectionModel()->setCurrentIndex(stgAC->model()->index(0, 0),

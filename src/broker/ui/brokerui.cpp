@@ -8,7 +8,10 @@
 #include "tunnel.h"
 #include "tunnelprompts.h"
 
+#include "transport.h"
+
 #include <QApplication>
+#include <QCursor>
 
 TSignonWindowDelegate& SignonWindowDelegate() {
     static TSignonWindowDelegate delegate;
@@ -24,6 +27,22 @@ namespace {
 QtMessageBoxHandler& MessageBoxes() {
     static QtMessageBoxHandler handler;
     return handler;
+}
+
+// The transport's hourglass: shown only over the default cursor; "normal" takes away only what
+// it showed itself, however often it comes.
+int g_transportCursors = 0;
+bool TransportCursor(CursorRequest request) {
+    if (request == CursorRequest::Busy) {
+        const QCursor* current = QApplication::overrideCursor();
+        if (current && current->shape() != Qt::ArrowCursor) return false;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ++g_transportCursors;
+        return true;
+    }
+    for (; g_transportCursors > 0; --g_transportCursors)
+        QApplication::restoreOverrideCursor();
+    return false;
 }
 } // namespace
 
@@ -42,6 +61,7 @@ void InstallBrokerUi() {
         else
             QApplication::restoreOverrideCursor();
     });
+    SetCursorHook(&TransportCursor);
 }
 
 void UninstallBrokerUi() {
@@ -51,4 +71,5 @@ void UninstallBrokerUi() {
     ProcessTunnel().EndTunnel();
     SetTunnelHandler(nullptr);
     SetBusyCursorHook({});
+    SetCursorHook({});
 }
