@@ -229,3 +229,30 @@ TEST_F(EntryWindowTest, AFailedComplicationFilingIsShownAndTheRunGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Not a check: pictures of the entry pages and the encounter window for a look by eye
+// (run with --gtest_also_run_disabled_tests; KALVERA_SHOTS names the folder).
+TEST_F(EntryWindowTest, DISABLED_Screenshots) {
+    Open("100");
+    const QString folder = qEnvironmentVariable("KALVERA_SHOTS", "/tmp");
+    window->resize(1000, 760);
+    window->pcMain->setCurrentWidget(window->tsInfo);
+    window->tsInfo->ShowPage(window->tsInfo->tsNewFSEntry);
+    Entry()->btnDD->click();
+    QCoreApplication::processEvents();
+    window->grab().save(folder + "/entry-dosing.png");
+    window->tsInfo->ShowPage(window->tsInfo->tsComplications);
+    window->tsInfo->tsComplications->ckbTT->click();
+    QCoreApplication::processEvents();
+    window->grab().save(folder + "/entry-complications.png");
+    window->CreateEncounterWindow();
+    window->frmRDV->PrepareEncounter("100", "", "32", window->Visit.Encounter.Rdv);
+    window->frmRDV->show();
+    QCoreApplication::processEvents();
+    window->frmRDV->grab().save(folder + "/entry-encounter.png");
+    window->frmRDV->hide();
+}
+
+} // namespace
