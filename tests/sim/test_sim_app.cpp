@@ -3,6 +3,7 @@
 #include "demo.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "settings.h"
 #include "store.h"
 
 #include "dates.h"
@@ -43,6 +44,7 @@ protected:
         RegisterApplicationProcedures();
         ASSERT_TRUE(dir.isValid());
         Open();
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         CreateDemoSite(*store);
     }
     void TearDown() override {

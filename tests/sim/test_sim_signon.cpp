@@ -40,6 +40,7 @@ protected:
                               throw ServerError{"refused halfway"};
                           });
         store = std::make_unique<Store>(dir.filePath("t.db"));
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         Add("10", "CARTER,DANA", "PHARM1", "COUMADIN1", [](UserSpec& u) {
             u.title = "PHARMACIST";
             u.service = "PHARMACY";
@@ -308,10 +309,13 @@ TEST_F(SignOnTest, AFailedCallLeavesNothingBehind) {
 }
 
 TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSecrets) {
-    RegisterProcedure("QVZT SIGCHECK", Access::Connected,
-                      [](CallEnv&, const Request&) { return QStringList{"1"}; });
-    RegisterProcedure("DXN SIGN RECORD", Access::Connected,
-                      [](CallEnv&, const Request&) { return QStringList{"1"}; });
+    // Registered with their secrets as the application registers them.
+    RegisterProcedure(
+        "QVZT SIGCHECK", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{}, true});
+    RegisterProcedure(
+        "DXN SIGN RECORD", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{1}, false});
     // Scrambled codes are as good as clear text to anyone holding the shared table.
     const QString scrambled = Encrypt("PHARM1;COUMADIN1");
     Call("KLS AV CODE", {Lit(scrambled)});
