@@ -3,6 +3,7 @@
 #include "settings.h"
 #include "broker.h"
 #include "callargs.h"
+#include "exceptions.h"
 #include "calllayer.h"
 #include "messagebox.h"
 #include "signon.h"
@@ -128,6 +129,27 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // Secret parameters are asked for with the codes, before the connection is opened.
+    QStringList params = command.params;
+    TCallSecrets secrets;
+    secrets.Env = [](const QString& name) -> std::optional<QString> {
+        const QByteArray key = name.toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(key.constData())) return std::nullopt;
+        return qEnvironmentVariable(key.constData());
+    };
+    secrets.Ask = [](const QString& label) -> std::optional<QString> {
+        QString answer;
+        const QByteArray prompt = (label + ": ").toUtf8();
+        if (!AskSecret(prompt.constData(), answer)) return std::nullopt;
+        return answer;
+    };
+    try {
+        ResolveSecretParams(params, secrets);
+    } catch (const Exception& e) {
+        Fail(e.Message());
+        return 1;
+    }
+
     TCodesSignonDelegate signon(access, verify);
     signon.NewVerifyCode = Env("KALVERA_NEW_VERIFY");
     signon.DivisionCode = Env("KALVERA_DIVISION");
@@ -166,8 +188,8 @@ int main(int argc, char** argv) {
         try {
             broker.SetRemoteProcedure(command.procedure);
             broker.Params().Clear();
-            for (int i = 0; i < command.params.size(); ++i)
-                ApplyCallParam(broker.Params(), i, command.params[i]);
+            for (int i = 0; i < params.size(); ++i)
+                ApplyCallParam(broker.Params(), i, params[i]);
             broker.Call();
             for (const QString& line : broker.Results())
                 Print(stdout, line);
