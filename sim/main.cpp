@@ -237,13 +237,13 @@ void RunAdmin(sim::Store& store, const Args& a) {
     });
     if (a.listUsers) {
         QTextStream out(stdout);
-        QSqlQuery q =
-            store.Exec("SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
-                       "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
-                       "k.duz = u.duz), "
-                       "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz), u.failed_signons "
-                       "FROM users u "
-                       "ORDER BY u.name");
+        QSqlQuery q = store.Exec(
+            "SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
+            "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
+            "k.duz = u.duz), "
+            "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz), u.failed_signons "
+            "FROM users u "
+            "ORDER BY u.name");
         while (q.next()) {
             QStringList flags;
             if (q.value(8).toInt()) flags << q.value(8).toString() + "-failed-signons";
@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
         options.maxConnections = args.maxConnections;
         options.maxPerAddress = args.maxPerAddress;
         RaiseFileLimit();
+        store.CheckpointInBackground();
         sim::Server server(store, faults, options);
         QString error;
         if (!server.Start(&error))

@@ -6,8 +6,11 @@
 #include <QSqlError>
 #include <QStringList>
 #include <algorithm>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace sim {
@@ -96,7 +99,56 @@ Store::Store(const QString& path) : m_path(path) {
     KeepPrivate(path + "-shm", false);
 }
 
+// Runs passive checkpoints on a connection of its own: they copy what the log holds without
+// waiting for, or holding up, the store's readers and writers.
+struct Store::Checkpointer {
+    Checkpointer(const QString& path, const QString& name, int intervalMs)
+        : thread([this, path, name, intervalMs] { Run(path, name, intervalMs); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void Run(const QString& path, const QString& name, int intervalMs) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=1000");
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("PRAGMA wal_autocheckpoint=0");
+                std::unique_lock lock(mutex);
+                while (!wake.wait_for(lock, std::chrono::milliseconds(intervalMs),
+                                      [this] { return stop; })) {
+                    lock.unlock();
+                    q.exec("PRAGMA wal_checkpoint(PASSIVE)");
+                    q.finish();
+                    lock.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread; // last: starts once the rest is made
+};
+
+void Store::CheckpointInBackground(int intervalMs) {
+    if (m_checkpointer || m_path == QLatin1String(":memory:")) return;
+    Exec("PRAGMA wal_autocheckpoint=0");
+    if (m_journalDb.isValid()) QSqlQuery(m_journalDb).exec("PRAGMA wal_autocheckpoint=0");
+    m_checkpointer =
+        std::make_unique<Checkpointer>(m_path, m_connectionName + "-checkpoint", intervalMs);
+}
+
 Store::~Store() {
+    m_checkpointer.reset();
     m_journalQuery.reset();
     if (m_journalDb.isValid()) {
         m_journalDb.close();
@@ -112,8 +164,8 @@ void Store::KeepPrivate(const QString& path, bool create) {
     if (path.isEmpty() || path == QLatin1String(":memory:")) return;
     const QByteArray name = QFile::encodeName(path);
     // SQLite gives its write-ahead log and shared-memory files the database file's mode.
-    const int fd = ::open(name.constData(),
-                          O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    const int fd =
+        ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
     if (fd < 0) return; // SQLite reports what is wrong with the path
     struct stat st {};
     if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
@@ -138,10 +190,10 @@ void Store::AppendJournal(const QVariantList& values) {
                              m_journalDb.lastError().text().toStdString());
         QSqlQuery pragma(m_journalDb);
         pragma.exec("PRAGMA synchronous=NORMAL");
+        if (m_checkpointer) pragma.exec("PRAGMA wal_autocheckpoint=0");
         m_journalQuery = std::make_unique<QSqlQuery>(m_journalDb);
         if (!m_journalQuery->prepare(kJournalInsert))
-            throw StoreError("prepare failed: " +
-                             m_journalQuery->lastError().text().toStdString());
+            throw StoreError("prepare failed: " + m_journalQuery->lastError().text().toStdString());
     }
     for (int i = 0; i < values.size(); ++i)
         m_journalQuery->bindValue(i, Bound(values[i]));

@@ -41,6 +41,11 @@ public:
     QSqlDatabase& Db() { return m_db; }
     const QString& Path() const { return m_path; }
 
+    // From now on the write-ahead log is copied into the database by a thread of its own,
+    // every intervalMs, instead of by whichever commit of this store fills it: a copy, and its
+    // disk sync, then never holds up a call. Commits stay synced as before.
+    void CheckpointInBackground(int intervalMs = 500);
+
 private:
     // Creates the file owner-only when it is missing; takes group and other rights away.
     static void KeepPrivate(const QString& path, bool create);
@@ -54,6 +59,8 @@ private:
     QString m_journalName;
     QSqlDatabase m_journalDb;
     std::unique_ptr<QSqlQuery> m_journalQuery;
+    struct Checkpointer;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     int m_depth = 0;
     bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };

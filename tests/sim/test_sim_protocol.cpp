@@ -7,7 +7,10 @@
 #include "wireclient.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QNetworkInterface>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -285,6 +288,43 @@ TEST_F(ProtocolTest, RefusedSingleConnectionLeavesTheCallbackDialect) {
     ExpectServing(); // the count is used up
 }
 
+// The serving process copies its log into the database file itself as it goes, instead of
+// leaving that to whichever call fills the log: a copy of the database file alone soon holds
+// what a call stored.
+TEST(SimServerProcess, WhatACallStoresSoonReachesTheDatabaseFile) {
+    SimServer server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    WireClient c;
+    ASSERT_TRUE(c.Open(server.port()));
+    ASSERT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    ASSERT_EQ(c.CreateContext("QVZT ANTICOAGULATION CONTEXT").data, "1");
+    ASSERT_EQ(c.Call("QVZT1 LOCK", {Lit("100^10")}).Lines().value(0), "1");
+
+    auto lockedInTheFile = [&] {
+        const QString copy = server.dir() + "/copy.db";
+        QFile::remove(copy);
+        QFile::remove(copy + "-wal");
+        if (!QFile::copy(server.dbPath(), copy)) return false;
+        bool found = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+            db.setDatabaseName(copy);
+            if (db.open()) {
+                QSqlQuery q(db);
+                found = q.exec("SELECT duz FROM locks WHERE dfn = '100'") && q.next() &&
+                        q.value(0).toString() == "10";
+            }
+        }
+        QSqlDatabase::removeDatabase("copy");
+        return found;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!lockedInTheFile() && t.elapsed() < 10000)
+        QThread::msleep(100);
+    EXPECT_TRUE(lockedInTheFile());
+}
+
 TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     SimServer::Options options;
     options.serveArgs = {"--fault", "KRP IM HERE:seg1:from the command line:1"};
@@ -466,7 +506,8 @@ TEST(SimServerLimits, ARequestSentByteByByteTimesOutFromItsFirstByte) {
 TEST(SimServerLimits, ACodeHashHoldsUpOnlyItsOwnWorkstation) {
     SimServer server;
     ASSERT_TRUE(server.ok()) << server.error().toStdString();
-    // Each check of a code that names nobody costs a hash of this many iterations (a second or more).
+    // Each check of a code that names nobody costs a hash of this many iterations (a second or
+    // more).
     ASSERT_EQ(server.admin({"--set", "signon.hash-cost=5000000"}), 0);
     WireClient guessing, other;
     ASSERT_TRUE(guessing.Open(server.port()));
