@@ -38,8 +38,8 @@ struct Session {
     QString context;    // current application context; empty until one is created
     QString pendingDuz; // codes accepted but the verify code must change first
     QString peerAddress;
-    int serverPort = 0;    // the listener port the workstation connected to
-    int failedSignons = 0; // wrong codes given on this connection
+    int serverPort = 0;           // the listener port the workstation connected to
+    int failedSignons = 0;        // wrong codes given on this connection
     bool closeAfterReply = false; // the connection is closed once this call is answered
 };
 
@@ -83,8 +83,7 @@ struct Procedure {
 };
 
 // The process-wide table of procedures. Names compare exactly.
-void RegisterProcedure(const QString& name, Access access, Handler handler,
-                       Secrets secrets = {});
+void RegisterProcedure(const QString& name, Access access, Handler handler, Secrets secrets = {});
 const Procedure* FindProcedure(const QString& name);
 // The secret parameters of the procedure of this name in any case and spacing, so that a
 // misspelt call to a sign-on or signature procedure keeps its codes out of the journal too.

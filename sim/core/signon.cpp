@@ -166,8 +166,7 @@ public:
 
     explicit CvcText(const QString& text) : m_text(text) {
         for (qsizetype p = 2; p + 3 <= text.size(); ++p)
-            if (text[p] == '^' && IsMarker(text[p - 1]) && IsMarker(text[p + 1]))
-                m_separators << p;
+            if (text[p] == '^' && IsMarker(text[p - 1]) && IsMarker(text[p + 1])) m_separators << p;
     }
 
     const QList<qsizetype>& Separators() const { return m_separators; }

@@ -79,8 +79,8 @@ bool HashMatches(const QString& stored, const QString& secret, const QString& sa
 bool Matches(Store& store, const QString& duz, const char* column, const QString& secret) {
     if (secret.isEmpty() || duz.isEmpty()) return false;
     const QString col = QLatin1String(column);
-    QSqlQuery q = store.Exec(QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?").arg(col),
-                             {duz});
+    QSqlQuery q =
+        store.Exec(QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?").arg(col), {duz});
     if (!q.next()) return false;
     const QString stored = q.value(0).toString();
     const QString salt = q.value(1).toString();

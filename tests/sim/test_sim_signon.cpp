@@ -132,7 +132,8 @@ TEST_F(SignOnTest, AccessAndVerifyCodes) {
 TEST_F(SignOnTest, SignOnFindsAnyOfManyUsersHashingOnlyTheirCode) {
     for (int i = 0; i < 40; ++i)
         Add(QString::number(100 + i), QStringLiteral("USER,NUMBER%1").arg(i),
-            QStringLiteral("ACCESS%1").arg(i), QStringLiteral("VERIFY%1X").arg(i), [](UserSpec&) {});
+            QStringLiteral("ACCESS%1").arg(i), QStringLiteral("VERIFY%1X").arg(i),
+            [](UserSpec&) {});
     const QString bad = "Not a valid ACCESS CODE/VERIFY CODE pair.";
     struct Case {
         QString access, verify;
@@ -199,7 +200,8 @@ TEST_F(SignOnTest, FailedSignOnsAreLimitedPerConnectionAndCountedPerUser) {
     ASSERT_EQ(entries.size(), 3);
     for (const QJsonObject& e : entries)
         EXPECT_TRUE(e["failed"].toBool());
-    EXPECT_TRUE(entries[0]["error"].toString().contains("user 10")) << entries[0]["error"].toString().toStdString();
+    EXPECT_TRUE(entries[0]["error"].toString().contains("user 10"))
+        << entries[0]["error"].toString().toStdString();
     EXPECT_TRUE(entries[0]["error"].toString().contains("1 failed"));
     EXPECT_FALSE(entries[1]["error"].toString().contains("user"));
     EXPECT_TRUE(entries[2]["error"].toString().contains("2 failed"));
@@ -436,8 +438,8 @@ TEST_F(SignOnTest, JournalMasksTheCodesOfMisspeltSignOnAndSignatureCalls) {
     };
     const QString code = Encrypt("PHARM1;COUMADIN1");
     const QList<Case> cases = {
-        {"kls av code", {0}},        {"Kls Cvc", {0}},        {" KLS  AV CODE ", {0}},
-        {"qvzt sigcheck", {0, 1}},   {"dxn sign record", {1}}, {"kls signon setup", {0}},
+        {"kls av code", {0}},      {"Kls Cvc", {0}},         {" KLS  AV CODE ", {0}},
+        {"qvzt sigcheck", {0, 1}}, {"dxn sign record", {1}}, {"kls signon setup", {0}},
         {"KLS SIGNON SETUP", {0}},
     };
     for (const Case& c : cases)
@@ -475,8 +477,8 @@ TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSecrets) {
     Call("QVZT SIGCHECK", {Lit("SIGN1")});
     Call("KRP IM HERE", {Lit("a"), List({{"2", "second"}, {"1", "first"}, {"(1202)", ""}})});
     Call("NO SUCH PROCEDURE");
-    Call("KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + Encrypt("NEWCODE22") + "^" +
-                         Encrypt("NEWCODE22"))});
+    Call("KLS CVC",
+         {Lit(Encrypt("COUMADIN1") + "^" + Encrypt("NEWCODE22") + "^" + Encrypt("NEWCODE22"))});
     Call("DXN SIGN RECORD", {Lit("4711"), Lit(Encrypt("SIGN1"))});
 
     const QList<QJsonObject> entries = journal::Entries(*store);

@@ -76,9 +76,9 @@ bool SimServer::start() {
     if (!m_initialised) {
         QString out;
         // Code hashes of a low cost keep the many sign-ons of the tests quick.
-        const int rc = admin(QStringList{"--init-demo", "--set", "signon.hash-cost=1000"} +
-                                 m_options.initArgs,
-                             &out);
+        const int rc =
+            admin(QStringList{"--init-demo", "--set", "signon.hash-cost=1000"} + m_options.initArgs,
+                  &out);
         if (rc != 0) {
             m_error = QStringLiteral("norvane-sim --init-demo failed (%1): %2").arg(rc).arg(out);
             return false;

@@ -68,7 +68,7 @@ TEST(CallCommand, SecretParamsFromTheEnvironmentOrTheTerminal) {
         asked << label;
         return QStringLiteral("typed ") + label;
     };
-    QStringList words = {"env:KALVERA_ESIG", "plain", "ask:Signature code", "ask:", "env:EMPTY",
+    QStringList words = {"env:KALVERA_ESIG",    "plain", "ask:Signature code", "ask:", "env:EMPTY",
                          "lit:env:KALVERA_ESIG"};
     ResolveSecretParams(words, secrets);
     EXPECT_EQ(words, (QStringList{"lit:SIGN1", "plain", "lit:typed Signature code",

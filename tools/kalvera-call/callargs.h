@@ -32,8 +32,8 @@ void ApplyCallParam(TParams& params, int index, const QString& word);
 //   env:NAME     the environment variable NAME
 //   ask:LABEL    asked on the terminal without echo ("LABEL: "; "Parameter N: " when empty)
 struct TCallSecrets {
-    std::function<std::optional<QString>(const QString& name)> Env;    // nullopt: not set
-    std::function<std::optional<QString>(const QString& label)> Ask;  // nullopt: no terminal
+    std::function<std::optional<QString>(const QString& name)> Env;  // nullopt: not set
+    std::function<std::optional<QString>(const QString& label)> Ask; // nullopt: no terminal
 };
 // Replaces each env: and ask: word by the literal word of its value ("lit:" + value), in
 // order. Throws Exception for a variable that is not set or a question that cannot be asked.

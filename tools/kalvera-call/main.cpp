@@ -1,11 +1,11 @@
 // kalvera-call: signs on to a Norvane server and runs one remote procedure.
 
-#include "settings.h"
 #include "broker.h"
 #include "callargs.h"
-#include "exceptions.h"
 #include "calllayer.h"
+#include "exceptions.h"
 #include "messagebox.h"
+#include "settings.h"
 #include "signon.h"
 #include "tunnelhooks.h"
 
@@ -107,8 +107,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvera-call"));
     const QString settingsDir = Env("KALVERA_SETTINGS_DIR");
-    if (!settingsDir.isEmpty())
-        Registry::SetSettingsFolder(settingsDir);
+    if (!settingsDir.isEmpty()) Registry::SetSettingsFolder(settingsDir);
 
     const TCallCommand command = ParseCallCommand(QCoreApplication::arguments().mid(1));
     if (command.help) {
