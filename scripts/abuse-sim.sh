@@ -3,7 +3,7 @@
 # write, 5,000 idle connections, slowloris, a 1 GiB reply to kalvera-call) and prints after
 # each case whether a normal sign-on and call still answer within a second.
 #   scripts/abuse-sim.sh [BUILD_DIR]     (default: build)
-# Exits non-zero when one of them did not.
+# Exits non-zero when one of them did not, or when kalvera-call did not bound the reply.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -11,8 +11,12 @@ cmake --build "$BUILD" --target norvane-sim sim_abuse kalvera-call >/dev/null
 WORK=$(mktemp -d)
 SERVER=
 cleanup() {
-  [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null && wait "$SERVER" 2>/dev/null
+  local status=$?
+  if [ -n "$SERVER" ] && kill "$SERVER" 2>/dev/null; then
+    wait "$SERVER" 2>/dev/null || echo "norvane-sim ended with status $?"
+  fi
   rm -rf "$WORK"
+  exit "$status"
 }
 trap cleanup EXIT
 ulimit -n "$(ulimit -Hn)"

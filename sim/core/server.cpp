@@ -46,6 +46,9 @@ Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
 
 Server::~Server() {
     m_hashPool.waitForDone();
+    // The connections go while the counts they leave are still there (QObject would delete its
+    // children only after this object's members are gone).
+    qDeleteAll(findChildren<Connection*>(Qt::FindDirectChildrenOnly));
 }
 
 bool Server::Start(QString* error) {

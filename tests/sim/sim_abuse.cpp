@@ -339,6 +339,12 @@ void HugeReply(const QString& kalveraCall) {
                 call.exitStatus() == QProcess::CrashExit ? "crashed" : "ended", call.exitCode(), s,
                 static_cast<long long>(taken.load() >> 20), usage.ru_maxrss / 1024,
                 qPrintable(error.isEmpty() ? QStringLiteral("(none)") : error.right(300)));
+    // A bounded reader gives up early with a message of its own.
+    const bool bounded = call.exitStatus() == QProcess::NormalExit && call.exitCode() != 0 &&
+                         !error.isEmpty() && usage.ru_maxrss < 512 * 1024;
+    if (!bounded) ++g_failures;
+    std::printf("    %s\n", bounded ? "the reply was refused within bounds"
+                                    : "the reply was not bounded  <-- FAILED");
     Check("afterwards");
 }
 

@@ -8,12 +8,17 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace simtest;
 using testsupport::SimServer;
@@ -323,6 +328,33 @@ TEST(SimServerProcess, WhatACallStoresSoonReachesTheDatabaseFile) {
     while (!lockedInTheFile() && t.elapsed() < 10000)
         QThread::msleep(100);
     EXPECT_TRUE(lockedInTheFile());
+}
+
+// Stopped while workstations are connected, the server closes them and ends normally.
+TEST(SimServerProcess, StopsCleanlyWithWorkstationsConnected) {
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(SimServer::programPath(),
+                 {"--db", dir.filePath("t.db"), "--init-demo", "--set", "signon.hash-cost=1000",
+                  "--port", "0", "--port-file", dir.filePath("port")});
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(dir.filePath("port")).size() == 0 && t.elapsed() < 30000)
+        QThread::msleep(20);
+    QFile portFile(dir.filePath("port"));
+    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+    const quint16 port = quint16(portFile.readAll().trimmed().toUInt());
+    std::vector<std::unique_ptr<WireClient>> workstations;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 5; ++i) {
+            workstations.push_back(std::make_unique<WireClient>());
+            ASSERT_TRUE(workstations.back()->Open(port, from));
+        }
+    ASSERT_EQ(workstations.front()->SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
 }
 
 TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
