@@ -5,8 +5,10 @@
 #include "fKalvera.h"
 
 #include "calllayer.h"
+#include "clinical/tsComplications.h"
 #include "cosign.h"
 #include "dates.h"
+#include "encounter.h"
 #include "exceptions.h"
 #include "letters.h"
 #include "messagebox.h"
@@ -15,6 +17,7 @@
 #include "visit/fCosign.h"
 #include "visit/notefiling.h"
 #include "visit/tsExit.h"
+#include "visit/tsInfo.h"
 
 #include <QTabWidget>
 
@@ -122,19 +125,20 @@ void TfrmKalvera::ExitActed(int code) {
 // ---- The note -------------------------------------------------------------------------------
 
 void TfrmKalvera::OpenNoteClick(NoteKind kind) {
-    if (EncounterVisitCode(Visit).isEmpty() && !Visit.Encounter.DoNotFile) {
+    SetVisitCode(Visit);
+    if (Visit.Encounter.VisitCode.isEmpty() && !Visit.Encounter.DoNotFile) {
         ShowMessageBox("Please complete RDV Data before entering note.",
                        "Incomplete Encounter Information", MB_OK | MB_ICONWARNING);
         return;
     }
-    OpenNote(Visit, kind);
+    OpenNote(Visit, kind, tsInfo->tsComplications->Captions());
     ShowVisit();
     tsExit->Settle(kind == NoteKind::Intake ? Action::IntakeNote : Action::InterimNote, Visit);
 }
 
 void TfrmKalvera::RefreshNoteOnExit() {
     tsExit->Store(Visit);
-    switch (RefreshNote(Visit)) {
+    switch (RefreshNote(Visit, tsInfo->tsComplications->Captions())) {
     case NoteRefresh::OpenIntake:
         OpenNoteClick(NoteKind::Intake);
         break;
@@ -163,7 +167,7 @@ void TfrmKalvera::SubmitNote() {
             return;
         }
     }
-    SetEncounterClinic(Visit);
+    SetEClinic(Visit);
     Session.NoteIEN = NoteFiling::CreateNote(Visit);
     Visit.Note.CosignPurpose = Cosign::kNote;
     NoteFiling::CheckCosigner(Visit, Visit.Note.Title, CosignWindow(), {});

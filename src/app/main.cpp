@@ -67,9 +67,12 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The cosigner window lives for the run; the encounter and bridging comments windows are
-    // created here once they exist.
-    TfrmCosign::Instance(window.get());
+    // The windows that live for the run.
+    if (!window->Terminated()) {
+        window->CreateBridgeCommentDlg();
+        window->CreateEncounterWindow();
+        TfrmCosign::Instance(window.get());
+    }
 
     HideSplash();
 

@@ -425,6 +425,9 @@ void TExitPage::Show(const VisitDraft& visit) {
         ckbINROrder->setEnabled(false);
         ckbCBC->setEnabled(false);
     }
+    // A past INR files no encounter and cannot be saved temporarily.
+    if (visit.Inr.PastINR) EnableChildControls(gbxRDV, false);
+    btnTempSave->setEnabled(!visit.Inr.PastINR);
     ShowLetters(visit);
     ShowNote(visit);
     m_showing = false;
@@ -432,7 +435,7 @@ void TExitPage::Show(const VisitDraft& visit) {
 
 void TExitPage::Store(VisitDraft& visit) const {
     visit.Return.NextDraw = dtpNextApp->date();
-    visit.Return.AppointmentTime = dtpAppTime->time();
+    // The appointment time is taken by its own check (07:00 to 17:59).
     visit.Return.NextDayCallback = ckbPlusDay->isChecked();
     visit.Orders.Inr = ckbINROrder->isChecked();
     visit.Orders.Cbc = ckbCBC->isChecked();

@@ -1,6 +1,7 @@
 // The progress note composed from a snapshot of the visit, line for line, and the text list it
 // is filed with.
 
+#include "encounter.h"
 #include "progressnote.h"
 
 #include <gtest/gtest.h>
@@ -146,17 +147,20 @@ TEST(ProgressNoteTest, InstructionsOnlyWhenAskedForAndPresent) {
     }
 }
 
-TEST(ProgressNoteTest, ComplicationTextInTheBoxesOrder) {
-    ComplicationEntry c;
-    c.Ticked[kTT] = true;
-    c.Ticked[kMinorC] = true;
-    c.Ticked[kMChgb] = true;
-    c.Ticked[kMCDeath] = true;
-    c.CommentLines = {"seen in ER", ""};
-    EXPECT_EQ(ComplicationText(c), "MB:Death^MB:Drop in hemoglobin of 2gm/dl or more^"
-                                   "Minor Bleed^Thrombotic event^");
-    c.CommentTicked = true;
-    EXPECT_TRUE(ComplicationText(c).endsWith("Thrombotic event^C:seen in ER^C:^"));
+TEST(ProgressNoteTest, ComplicationsInTheBoxesOrderWhateverTheTicking) {
+    VisitDraft v = Visit();
+    v.Schedule.RecordWeeklyDose = false;
+    v.Complications.Ticked[kTT] = true;
+    v.Complications.Ticked[kMinorC] = true;
+    v.Complications.Ticked[kMChgb] = true;
+    v.Complications.Ticked[kMCDeath] = true;
+    v.Complications.CommentLines = {"seen in ER"}; // the comment box is not ticked
+    const QStringList lines = StartNoteLines(v);
+    const qsizetype at = lines.indexOf("Complication(s):");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(lines.mid(at, 7), (QStringList{"Complication(s):", "  Major Bleed(s):", "    Death",
+                                             "    Drop in hemoglobin of 2gm/dl or more",
+                                             "  Minor Bleed", "  Thrombotic event", " "}));
 }
 
 TEST(ProgressNoteTest, FiledTextIsWrappedNumberedAndCleaned) {
@@ -188,7 +192,7 @@ TEST(ProgressNoteTest, EncounterLocationByVisitType) {
         v.Session.ApptMatch = "A;12/22/26@09:00;CLIN";
         v.Encounter.Type = c.type;
         v.Encounter.DoNotFile = c.doNotFile;
-        SetEncounterClinic(v);
+        SetEClinic(v);
         EXPECT_EQ(NoteVisitText(v), QString(c.location) + ";A;12/22/26@09:00;CLIN;" + c.kind);
     }
 }

@@ -1,5 +1,6 @@
 #include "progressnote.h"
 
+#include "complications.h"
 #include "pieces.h"
 
 #include <QRegularExpression>
@@ -78,8 +79,8 @@ void AddDosing(QStringList& lines, const VisitDraft& visit) {
     Add(lines, " ");
 }
 
-void AddComplications(QStringList& lines, const VisitDraft& visit) {
-    const QString text = ComplicationText(visit.Complications);
+void AddComplications(QStringList& lines, const VisitDraft& visit, const QStringList& captions) {
+    const QString text = ComplicationText(visit.Complications, captions);
     if (text.isEmpty()) return;
     QStringList items = text.split('^');
     if (!items.isEmpty() && items.last().isEmpty()) items.removeLast();
@@ -112,22 +113,19 @@ QString ColumnPad(const QString& s) {
     return QString(qMax(0, 6 - int(s.size())), QLatin1Char(' '));
 }
 
-QString ComplicationText(const ComplicationEntry& c) {
-    static const char* const kMajor[] = {
-        "Death", "Bleed into critical area or organ", "Resulting in hospitalization",
-        "Drop in hemoglobin of 2gm/dl or more", "Requiring transfusion of 2 or more units"};
-    QString text;
-    for (int box = kMCDeath; box <= kMCtran; ++box)
-        if (c.Ticked[box]) text += QStringLiteral("MB:") + kMajor[box] + "^";
-    if (c.Ticked[kMinorC]) text += "Minor Bleed^";
-    if (c.Ticked[kTT]) text += "Thrombotic event^";
-    if (c.CommentTicked)
-        for (const QString& line : MemoLines(c.CommentLines.join('\n')))
-            text += "C:" + line + "^";
-    return text;
+const QStringList& DefaultComplicationCaptions() {
+    static const QStringList captions{"Death",
+                                      "Bleed into critical area or organ",
+                                      "Resulting in hospitalization",
+                                      "Drop in hemoglobin of 2gm/dl or more",
+                                      "Requiring transfusion of 2 or more units",
+                                      "Other (add comment)",
+                                      "",
+                                      "Thrombotic event: EXPLAIN"};
+    return captions;
 }
 
-QStringList StartNoteLines(const VisitDraft& visit) {
+QStringList StartNoteLines(const VisitDraft& visit, const QStringList& captions) {
     QStringList lines;
     Add(lines, "Patient is currently enrolled in the " + ClinicPhrase(visit.Site.ClinicName));
     Add(lines, IndicationBlock(visit));
@@ -137,12 +135,12 @@ QStringList StartNoteLines(const VisitDraft& visit) {
     Add(lines, " ");
     AddInstructions(lines, visit);
     AddDosing(lines, visit);
-    AddComplications(lines, visit);
+    AddComplications(lines, visit, captions);
     AddClosing(lines);
     return lines;
 }
 
-QStringList InterimNoteLines(const VisitDraft& visit) {
+QStringList InterimNoteLines(const VisitDraft& visit, const QStringList& captions) {
     QStringList lines;
     Add(lines, QStringLiteral("Patient ") +
                    (visit.Session.ClinicChanged ? "will now" : "continues to") +
@@ -155,7 +153,7 @@ QStringList InterimNoteLines(const VisitDraft& visit) {
     Add(lines, " ");
     AddInstructions(lines, visit);
     AddDosing(lines, visit);
-    AddComplications(lines, visit);
+    AddComplications(lines, visit, captions);
     AddClosing(lines);
     return lines;
 }
@@ -170,13 +168,13 @@ QString NoteCaption(NoteKind kind) {
                                     : QStringLiteral("Interim Progress Note");
 }
 
-void ComposeNote(VisitDraft& visit, NoteKind kind) {
+void ComposeNote(VisitDraft& visit, NoteKind kind, const QStringList& captions) {
     NoteEntry& note = visit.Note;
     if (kind == NoteKind::Intake) {
-        note.Lines = StartNoteLines(visit);
+        note.Lines = StartNoteLines(visit, captions);
         note.Title = visit.Site.IntakeNoteTitle;
     } else {
-        note.Lines = InterimNoteLines(visit);
+        note.Lines = InterimNoteLines(visit, captions);
         note.Title = visit.Site.InterimNoteTitle;
     }
     note.ComposedText = NoteText(note.Lines);
@@ -203,39 +201,9 @@ QString NoteVisitText(const VisitDraft& visit) {
            visit.Session.EncounterKind;
 }
 
-void SetEncounterClinic(VisitDraft& visit) {
-    const VisitType type = visit.Encounter.Type;
-    const bool telephone = type == VisitType::SimplePhone || type == VisitType::ComplexPhone ||
-                           type == VisitType::LetterSent;
-    visit.Encounter.Location = telephone ? visit.Site.TelephoneLocation : visit.Site.ClinicLocation;
-    visit.Session.EncounterKind = telephone ? QStringLiteral("T") : QStringLiteral("A");
-    if (visit.Encounter.DoNotFile) visit.Encounter.Location = visit.Site.NoEncounterLocation;
-}
-
-QString EncounterVisitCode(const VisitDraft& visit) {
-    const SiteParameters& site = visit.Site;
-    if (visit.Encounter.DoNotFile) return QStringLiteral("0");
-    switch (visit.Encounter.Type) {
-    case VisitType::SimplePhone:
-        return site.SimplePhoneVisitCode;
-    case VisitType::ComplexPhone:
-        return site.ComplexPhoneVisitCode;
-    case VisitType::InitialOffice:
-        return site.InitialOfficeVisitCode;
-    case VisitType::SubsequentOffice:
-        return site.SubsequentOfficeVisitCode;
-    case VisitType::OrientationClass:
-        return site.OrientationClassVisitCode;
-    case VisitType::LetterSent:
-        return site.LetterVisitCode;
-    default:
-        return {};
-    }
-}
-
-void OpenNote(VisitDraft& visit, NoteKind kind) {
+void OpenNote(VisitDraft& visit, NoteKind kind, const QStringList& captions) {
     visit.Note.Opener = kind;
-    ComposeNote(visit, kind);
+    ComposeNote(visit, kind, captions);
     visit.Note.EditorOpen = true;
 }
 
@@ -245,20 +213,20 @@ void CancelNote(VisitDraft& visit) {
     visit.Discharge.Reason = DischargeReason::None;
 }
 
-NoteRefresh RefreshNote(VisitDraft& visit) {
+NoteRefresh RefreshNote(VisitDraft& visit, const QStringList& captions) {
     NoteEntry& note = visit.Note;
     if (!visit.Session.NoteIEN.isEmpty() || note.Submitted) return NoteRefresh::None;
     if (visit.Session.NewPatient) {
         if (!note.EditorOpen) return NoteRefresh::OpenIntake;
         if (!NoteUnedited(note)) return NoteRefresh::None;
-        ComposeNote(visit, NoteKind::Intake);
+        ComposeNote(visit, NoteKind::Intake, captions);
         return NoteRefresh::Recomposed;
     }
     if (!note.EditorOpen || !NoteUnedited(note)) return NoteRefresh::None;
     if (note.Title == visit.Site.InterimNoteTitle)
-        ComposeNote(visit, NoteKind::Interim);
+        ComposeNote(visit, NoteKind::Interim, captions);
     else if (note.Title == visit.Site.IntakeNoteTitle)
-        ComposeNote(visit, NoteKind::Intake);
+        ComposeNote(visit, NoteKind::Intake, captions);
     else
         return NoteRefresh::None;
     return NoteRefresh::Recomposed;

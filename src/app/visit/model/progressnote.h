@@ -12,14 +12,15 @@
 // Blanks that right-align a text in a column of six; none for six characters or more.
 QString ColumnPad(const QString& s);
 
-// The complication text: caret-terminated items, major bleeds first in the boxes' order, then
-// the minor bleed, the thrombotic event and, while the comment box is ticked, "C:" + each
-// comment line.
-QString ComplicationText(const ComplicationEntry& complications);
+// The complication boxes' captions as the page shows them, in ComplicationBox order; the note's
+// complication block names the major bleeds by them.
+const QStringList& DefaultComplicationCaptions();
 
 // The note's lines (editor paragraphs) for the intake and the interim note.
-QStringList StartNoteLines(const VisitDraft& visit);
-QStringList InterimNoteLines(const VisitDraft& visit);
+QStringList StartNoteLines(const VisitDraft& visit,
+                           const QStringList& captions = DefaultComplicationCaptions());
+QStringList InterimNoteLines(const VisitDraft& visit,
+                             const QStringList& captions = DefaultComplicationCaptions());
 
 // The editor's header label and the group's caption for a note.
 QString NoteLabel(NoteKind kind);
@@ -27,7 +28,8 @@ QString NoteCaption(NoteKind kind);
 
 // Composes the note of `kind` (Intake or Interim) into the visit: the lines, the title and the
 // text right after composition.
-void ComposeNote(VisitDraft& visit, NoteKind kind);
+void ComposeNote(VisitDraft& visit, NoteKind kind,
+                 const QStringList& captions = DefaultComplicationCaptions());
 
 // The editor's text joined as it shows it.
 QString NoteText(const QStringList& lines);
@@ -41,18 +43,12 @@ ListParameter NoteTextList(const QStringList& lines);
 // The visit string of "DXN CREATE RECORD": location ";" appointment ";" encounter kind.
 QString NoteVisitText(const VisitDraft& visit);
 
-// The visit code the encounter group gives: the chosen visit's code ("0" when the visit is not
-// filed; empty for inpatient pharmacy or no choice).
-QString EncounterVisitCode(const VisitDraft& visit);
-
 // The editor opened on a composed note, and closed by Cancel.
-void OpenNote(VisitDraft& visit, NoteKind kind);
+void OpenNote(VisitDraft& visit, NoteKind kind,
+              const QStringList& captions = DefaultComplicationCaptions());
 void CancelNote(VisitDraft& visit);
 
 // What showing the Exit tab does to the note while none is pending.
 enum class NoteRefresh { None, Recomposed, OpenIntake };
-NoteRefresh RefreshNote(VisitDraft& visit);
-
-// The encounter location and kind the visit type gives (telephone for the phone and letter
-// visits, else the clinic; the no-encounter location when the visit is not filed).
-void SetEncounterClinic(VisitDraft& visit);
+NoteRefresh RefreshNote(VisitDraft& visit,
+                        const QStringList& captions = DefaultComplicationCaptions());
