@@ -7,6 +7,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/users.h"
+#include "kalveraversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -58,6 +59,7 @@ Administration (run and exit unless a serving option is also given):
   --journal               print the journal as JSON lines
 
   --help                  show this text
+  --version               show the version
 )";
 
 struct Args {
@@ -102,6 +104,9 @@ Args ParseArgs(const QStringList& argv) {
         };
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (opt == "--version") {
+            std::fputs("norvane-sim " KALVERA_VERSION "\n", stdout);
             std::exit(0);
         } else if (opt == "--db") {
             a.db = value();

@@ -30,6 +30,10 @@ TCallCommand ParseCallCommand(const QStringList& arguments) {
             command.help = true;
             return command;
         }
+        if (argument == QLatin1String("--version")) {
+            command.version = true;
+            return command;
+        }
         if (argument == QLatin1String("--context")) {
             if (i + 1 >= arguments.size()) {
                 command.error = QStringLiteral("--context needs a name (\"\" for none).");
@@ -109,6 +113,7 @@ QString CallUsage() {
         "                        --context \"\" selects none\n"
         "  --                    ends the options\n"
         "  --help                this text\n"
+        "  --version             the version\n"
         "\n"
         "PARAM:\n"
         "  TEXT                  a literal parameter\n"
