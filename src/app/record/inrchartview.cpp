@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -80,6 +81,8 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     c->addAxis(axisBottom, Qt::AlignBottom);
     serINR->attachAxis(axisBottom);
 
+    // The view's own first chart is released, not deleted, when replaced.
+    std::unique_ptr<QChart> initial(chart());
     setChart(c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         BuildBottomLabels();
