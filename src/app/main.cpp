@@ -23,7 +23,8 @@
 
 namespace {
 
-const char* const kUsage = R"(Usage: kalvera [S=HOST P=PORT] [D=PATIENT] [DEBUG] [SHOWRPCS] [tunnel switches]
+const char* const kUsage =
+    R"(Usage: kalvera [S=HOST P=PORT] [D=PATIENT] [DEBUG] [SHOWRPCS] [tunnel switches]
 
 Kalvera runs one anticoagulation clinic visit: it signs on to a Norvane server, opens the
 patient selected for the user there (or the one D= names) and files the visit back to it.
@@ -81,6 +82,37 @@ QString UnknownArgument(const QStringList& arguments) {
     return {};
 }
 
+// The command line without the toolkit's own options (-platform NAME, -style=NAME, -reverse, ...),
+// before the toolkit has read it: a wrong switch is refused also where no display can be opened.
+QStringList WithoutToolkitOptions(int argc, char** argv) {
+    static const QStringList withValue{"-platform",        "-platformpluginpath",
+                                       "-platformtheme",   "-plugin",
+                                       "-qwindowgeometry", "-geometry",
+                                       "-qwindowicon",     "-qwindowtitle",
+                                       "-title",           "-session",
+                                       "-display",         "-name",
+                                       "-style",           "-stylesheet",
+                                       "-visual",          "-qmljsdebugger"};
+    static const QStringList flags{"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+    QStringList out;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QString::fromLocal8Bit(argv[i]);
+        const QString name = argument.section('=', 0, 0).replace(QLatin1String("--"), "-");
+        if (flags.contains(name)) continue;
+        if (withValue.contains(name)) {
+            if (!argument.contains('=')) ++i; // the value follows
+            continue;
+        }
+        out << argument;
+    }
+    return out;
+}
+
+void RefuseUnknownSwitch(const QString& unknown) {
+    std::fprintf(stderr, "kalvera: unknown switch \"%s\" (see kalvera --help)\n",
+                 qPrintable(unknown));
+}
+
 bool HasOption(int argc, char** argv, const char* option) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], option) == 0) return true;
@@ -126,14 +158,19 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (const QString unknown = UnknownArgument(WithoutToolkitOptions(argc, argv));
+        !unknown.isNull()) {
+        RefuseUnknownSwitch(unknown);
+        return 2;
+    }
+
     // 1.
     TKalveraApplication app(argc, argv);
     // The toolkit has taken its own options (-platform, -style, ...) off the list.
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     const QString unknown = UnknownArgument(arguments);
     if (!unknown.isNull()) {
-        std::fprintf(stderr, "kalvera: unknown switch \"%s\" (see kalvera --help)\n",
-                     qPrintable(unknown));
+        RefuseUnknownSwitch(unknown);
         return 2;
     }
     QApplication::setWindowIcon(ProgramIcon());

@@ -24,7 +24,7 @@ struct Outcome {
 // Runs a program without a terminal. `gui`: on the offscreen platform, with messages on
 // standard error and settings in a folder of their own; otherwise with no display at all.
 Outcome Start(const QString& program, const QStringList& args, bool gui = false,
-          const QMap<QString, QString>& extra = {}) {
+              const QMap<QString, QString>& extra = {}) {
     static QTemporaryDir settings;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("DISPLAY");
@@ -93,9 +93,8 @@ TEST(Programs, VersionOfEach) {
 TEST(KalveraCommandLine, HelpAndVersionNeitherConnectNorNeedADisplay) {
     Listener listener;
     const QString server = "S=127.0.0.1", port = "P=" + listener.Port();
-    for (const QStringList& args :
-         {QStringList{"--help"}, QStringList{server, port, "--help"}, QStringList{"-h"},
-          QStringList{server, port, "--version"}}) {
+    for (const QStringList& args : {QStringList{"--help"}, QStringList{server, port, "--help"},
+                                    QStringList{"-h"}, QStringList{server, port, "--version"}}) {
         const Outcome run = Start(KALVERA_PATH, args);
         EXPECT_EQ(run.exitCode, 0) << args.join(' ').toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
@@ -110,15 +109,19 @@ TEST(KalveraCommandLine, HelpAndVersionNeitherConnectNorNeedADisplay) {
     EXPECT_TRUE(pw.contains("leave it out and Kalvera asks for it")) << pw.toStdString();
 }
 
+// Refused with and without a display; the toolkit's own options are not ours to refuse.
 TEST(KalveraCommandLine, UnknownSwitchesAreRefusedBeforeConnecting) {
     Listener listener;
-    for (const QString& bad :
-         QStringList{"FOO", "--verbose", "-x", "D=abc", "D=", "SERVR=host", "SSH2"}) {
-        const Outcome run =
-            Start(KALVERA_PATH, {"S=127.0.0.1", "P=" + listener.Port(), bad}, /*gui=*/true);
-        EXPECT_EQ(run.exitCode, 2) << bad.toStdString() << run.err.toStdString();
-        EXPECT_TRUE(run.err.contains("unknown switch \"" + bad + "\"")) << run.err.toStdString();
-    }
+    for (const bool gui : {true, false})
+        for (const QString& bad :
+             QStringList{"FOO", "--verbose", "-x", "D=abc", "D=", "SERVR=host", "SSH2"}) {
+            const Outcome run =
+                Start(KALVERA_PATH,
+                      {"-style", "fusion", "S=127.0.0.1", "P=" + listener.Port(), bad}, gui);
+            EXPECT_EQ(run.exitCode, 2) << bad.toStdString() << gui << run.err.toStdString();
+            EXPECT_TRUE(run.err.contains("unknown switch \"" + bad + "\""))
+                << gui << run.err.toStdString();
+        }
     EXPECT_FALSE(listener.Contacted());
 }
 
@@ -131,9 +134,9 @@ TEST(KalveraCommandLine, ExitStatusTellsHowTheRunEnded) {
 
     // A visit window that opened and was closed; switches in any case are accepted.
     Outcome run = Start(KALVERA_PATH, {"s=127.0.0.1", port, "d=100", "showrpcs"}, true,
-                    {{"KALVERA_ACCESS", "PHARM1"},
-                     {"KALVERA_VERIFY", "COUMADIN1"},
-                     {"KALVERA_SCREENSHOT", shot}});
+                        {{"KALVERA_ACCESS", "PHARM1"},
+                         {"KALVERA_VERIFY", "COUMADIN1"},
+                         {"KALVERA_SCREENSHOT", shot}});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(QFile::exists(shot));
     EXPECT_EQ(sim.calls("QVZT1 UNLOCK").size(), 1);
