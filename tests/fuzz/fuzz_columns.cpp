@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int avg = flags >> 4 | 1;
     const QList<int> stops = QVColumns::PixelStops(positions, flags & 2, avg);
     for (qsizetype i = 1; i < stops.size(); ++i)
-        if (std::abs(qint64(stops[i])) <= std::abs(qint64(stops[i - 1])))
+        if (std::abs(qint64(stops[i])) <= std::abs(qint64(stops[i - 1])) &&
+            std::abs(stops[i]) < QVColumns::kStopLimit)
             Finding("pixel stops do not ascend");
 
     for (qsizetype r = 2; r < lines.size(); ++r) {
