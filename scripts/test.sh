@@ -3,7 +3,9 @@
 #
 #   scripts/test.sh              the normal build, in build/ (BUILD_DIR)
 #   scripts/test.sh --sanitize   everything built with AddressSanitizer and
-#                                UndefinedBehaviorSanitizer, in build-sanitize/ (BUILD_DIR)
+#                                UndefinedBehaviorSanitizer, in build-sanitize/ (BUILD_DIR); with
+#                                clang (which deps.sh installs) the fuzz targets are built too and
+#                                each runs briefly in the suite
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SANITIZE=OFF
@@ -21,7 +23,12 @@ if [ $SANITIZE = ON ]; then
 else
   BUILD=${BUILD_DIR:-build}
 fi
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVERA_SANITIZE=$SANITIZE
+OPTIONS=(-DKALVERA_SANITIZE=$SANITIZE)
+if [ $SANITIZE = ON ] && command -v clang++-14 >/dev/null; then
+  export CC=clang-14 CXX=clang++-14
+  OPTIONS+=(-DKALVERA_FUZZ=ON)
+fi
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${OPTIONS[@]}"
 cmake --build "$BUILD" -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$BUILD" --output-on-failure -j"$(nproc)" --timeout 600
