@@ -28,9 +28,10 @@ run_one() { # name program seeds
   # Findings of an earlier run are kept aside.
   find "$dir" -maxdepth 1 -type f -regex '.*/\(crash\|leak\|timeout\|oom\)-.*' \
     -exec mv -t "$dir/earlier" {} +
+  local status=0
   "$2" -max_total_time="$SECONDS_EACH" -timeout=20 -rss_limit_mb=2048 -max_len=4096 \
-    -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "$3" >"$dir/log" 2>&1
-  echo $? >"$dir/status"
+    -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" "$3" >"$dir/log" 2>&1 || status=$?
+  echo $status >"$dir/status"
 }
 
 for name in "${TARGETS[@]}"; do
