@@ -388,7 +388,9 @@ void TfrmKalvera::FormClose() {
 
 void TfrmKalvera::FilePendingNote() {
     // Filing and signing a pending note belongs to the note workflow; until it exists the
-    // note stays unsigned on the server.
+    // note stays unsigned on the server. A signed intake note may complete a pending consult.
+    if (!Visit.Note.Title.isEmpty() && Visit.Note.Title == Site.IntakeNoteTitle)
+        CheckPendingConsults();
 }
 
 void TfrmKalvera::closeEvent(QCloseEvent* event) {

@@ -184,3 +184,9 @@ QStringList EncounterFilingParams(const VisitDraft& visit) {
             s.EncounterIndication,
             visit.Site.AutoPrimaryIndicationCode + "^" + visit.Site.AutoPrimaryIndicationText};
 }
+
+QString ConsultToComplete(const QStringList& consults, int highlighted) {
+    if (consults.size() == 1) return consults.first().section('^', 1, 1);
+    if (highlighted < 0 || highlighted >= consults.size()) return {};
+    return consults.at(highlighted).section('^', 1, 1);
+}

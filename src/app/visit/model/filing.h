@@ -60,3 +60,7 @@ QString EncounterLocationFor(const VisitDraft& visit);
 
 // The seven literals of "QVZTX RDVSET".
 QStringList EncounterFilingParams(const VisitDraft& visit);
+
+// The pending consult "&OK" completes: the only one listed, highlighted or not; else the
+// highlighted one (-1: none). Its identifier (piece 2); empty when there is none to take.
+QString ConsultToComplete(const QStringList& consults, int highlighted);

@@ -1,0 +1,176 @@
+// The end of the visit: "&Complete visit" and "&Temp Save" run the filing sequence on the visit,
+// and the pending consults are offered for linking with the signed intake note.
+
+#include "fKalvera.h"
+
+#include "brokererror.h"
+#include "calllayer.h"
+#include "filing.h"
+#include "headerpanel.h"
+#include "messagebox.h"
+#include "qvlistbox.h"
+#include "record/tsDem.h"
+#include "recordloader.h"
+#include "visit/consultpanel.h"
+#include "visit/filevisit.h"
+#include "visit/tsExit.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+
+// The encounter group's visit code: the choices in their order, "0" when not filed.
+void EncounterVisitCode(VisitDraft& visit) {
+    const SiteParameters& site = visit.Site;
+    EncounterEntry& e = visit.Encounter;
+    e.VisitCode.clear();
+    switch (e.Type) {
+    case VisitType::SimplePhone:
+        e.VisitCode = site.SimplePhoneVisitCode;
+        visit.Session.EncounterKind = QStringLiteral("T");
+        break;
+    case VisitType::ComplexPhone:
+        e.VisitCode = site.ComplexPhoneVisitCode;
+        visit.Session.EncounterKind = QStringLiteral("T");
+        break;
+    case VisitType::InitialOffice:
+        e.VisitCode = site.InitialOfficeVisitCode;
+        break;
+    case VisitType::SubsequentOffice:
+        e.VisitCode = site.SubsequentOfficeVisitCode;
+        break;
+    case VisitType::OrientationClass:
+        e.VisitCode = site.OrientationClassVisitCode;
+        break;
+    case VisitType::LetterSent:
+        e.VisitCode = site.LetterVisitCode;
+        break;
+    case VisitType::InpatientPharmacy:
+    case VisitType::None:
+        break;
+    }
+    if (e.DoNotFile) e.VisitCode = QStringLiteral("0");
+}
+
+// The encounter's location and kind from the visit choice.
+void EncounterClinic(VisitDraft& visit) {
+    const SiteParameters& site = visit.Site;
+    EncounterEntry& e = visit.Encounter;
+    const bool remote = e.Type == VisitType::SimplePhone || e.Type == VisitType::ComplexPhone ||
+                        e.Type == VisitType::LetterSent;
+    e.Location = remote ? site.TelephoneLocation : site.ClinicLocation;
+    visit.Session.EncounterKind = remote ? QStringLiteral("T") : QStringLiteral("A");
+    if (e.DoNotFile) e.Location = site.NoEncounterLocation;
+}
+
+} // namespace
+
+// The window's side of the filing sequence.
+class TWindowFilingSteps : public TFilingSteps {
+public:
+    explicit TWindowFilingSteps(TfrmKalvera& w) : w(w) {}
+
+    void StoreVisit() override { w.tsExit->Store(w.Visit); }
+    void ShowVisit() override { w.ShowVisit(); }
+    void FocusClinic() override {
+        w.ShowTab(w.tsDem, true);
+        w.pnlTop->FocusClinic();
+    }
+    void SetVisitCode() override { EncounterVisitCode(w.Visit); }
+    void SetEncounterClinic() override { EncounterClinic(w.Visit); }
+    QString ComplicationText() override { return {}; }
+    void PlaceLabOrders() override {}
+    bool AskEncounter() override { return true; }
+    bool UpdateHeader() override { return w.AddTop(); }
+    void FilePendingNote() override { w.FilePendingNote(); }
+    bool ConsultsPending() override { return w.ConsultsPending(); }
+    void EndProgram() override {
+        w.m_closed = true;
+        w.Terminate();
+    }
+
+private:
+    TfrmKalvera& w;
+};
+
+void TfrmKalvera::ConnectFiling() {
+    m_filingSteps = std::make_shared<TWindowFilingSteps>(*this);
+    m_filer = std::make_shared<TVisitFiler>(Visit, *m_filingSteps);
+    connect(tsExit->btnComp, &QPushButton::clicked, this, &TfrmKalvera::btnCompClick);
+    connect(tsExit->btnTempSave, &QPushButton::clicked, this, &TfrmKalvera::btnTempSaveClick);
+
+    pnlConsult = new TConsultPanel(tsExit);
+    connect(pnlConsult, &TConsultPanel::OkClicked, this, &TfrmKalvera::btnConsultClick);
+    connect(pnlConsult, &TConsultPanel::CancelClicked, this, &TfrmKalvera::btnCanConClick);
+}
+
+void TfrmKalvera::btnCompClick() {
+    // "&Complete visit" files a completed visit, also after a temporary save that stopped.
+    Session.SaveMode = QStringLiteral("SAVE");
+    m_filer->FileVisit();
+    const bool open = !m_filer->EntryFiled();
+    tsExit->btnComp->setEnabled(open);
+    tsExit->btnTempSave->setEnabled(open && !Visit.Inr.PastINR);
+}
+
+void TfrmKalvera::btnTempSaveClick() {
+    m_filer->TempSave();
+    const bool open = !m_filer->EntryFiled();
+    tsExit->btnComp->setEnabled(open);
+    tsExit->btnTempSave->setEnabled(open);
+}
+
+// ---- Consult linkage -------------------------------------------------------------------------
+
+void TfrmKalvera::CheckPendingConsults() {
+    if (Site.ConsultSwitch == 0) return;
+    CallRemote("QVZTX CONSULT", {Session.PatientDFN, Site.ConsultService});
+    const QStringList lines = EnsureBroker().Results();
+    if (!lines.isEmpty()) pnlConsult->ShowConsults(lines);
+    if (pnlConsult->Consults().isEmpty()) return;
+    if (ShowMessageBox("There are pending anticoagulation consults.\r\nDo you want to resolve "
+                       "with the same note?",
+                       "Pending Consult(s)", MB_YESNO | MB_ICONQUESTION) == IDNO)
+        return;
+    ShowTab(tsExit, false);
+    pnlConsult->show();
+    pnlConsult->raise();
+    pnlConsult->lbxConsult->setFocus();
+}
+
+bool TfrmKalvera::ConsultsPending() const {
+    return pnlConsult && !pnlConsult->Consults().isEmpty();
+}
+
+void TfrmKalvera::btnConsultClick() {
+    const QString id = ConsultToComplete(pnlConsult->Consults(), pnlConsult->Highlighted());
+    if (id.isEmpty()) {
+        ShowMessageBox("Please highlight consult to complete", "Choose Consult",
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    pnlConsult->hide();
+    TDUVUrizod& broker = EnsureBroker();
+    broker.Results().clear();
+    broker.Params().Clear();
+    if (CallRemoteValue("QVZT CONCOMP", {id, Session.NoteIEN, Session.ProviderDUZ}) ==
+        QLatin1String("1")) {
+        ShowMessageBox("Consult completed; alert sent.", "Consult Complete",
+                       MB_OK | MB_ICONWARNING);
+        Session.NoteIEN.clear();
+    } else {
+        ShowMessageBox("Unable to complete consult.", "Consult Incomplete",
+                       MB_OK | MB_ICONWARNING);
+    }
+    FormClose();
+    close();
+}
+
+void TfrmKalvera::btnCanConClick() {
+    pnlConsult->hide();
+    // The note stays signed on the server.
+    Session.NoteIEN.clear();
+    FormClose();
+    close();
+}
