@@ -24,6 +24,7 @@ class TNewPatientPanel;
 class TPreferencesPage;
 class TRecordLoader;
 class TUtilitiesPage;
+class TfrmRDV;
 
 // The main window: holds the visit of one patient and coordinates the header, the tab pages and
 // the menus: the pages show the visit's values and report the user's changes, which the window
@@ -56,6 +57,7 @@ public:
     TExitPage* tsExit;
     TUtilitiesPage* tsSTAT;
     TNewPatientPanel* pnlNewPt;
+    TfrmRDV* frmRDV = nullptr; // the encounter window, created once at program entry
 
     QMenu* mnuFile;
     QAction* mnuExit;
@@ -188,6 +190,10 @@ public:
     void UpdateNewEntryPanel();
     // Colours the Last INR panel against the goal.
     void ColourLastINR();
+    // ---- The visit's entries (INR, dosing, return date, complications) ----
+    void CreateEncounterWindow();
+    void btnFileCClick();
+
     // Returns the window to normal stacking (it stays on top during start-up).
     void ReturnToNormalStacking();
     bool StaysOnTop() const { return m_stayOnTop; }
@@ -200,6 +206,7 @@ private:
     void BuildFrame();
     void BuildMenus();
     void ConnectVisit();
+    void ConnectEntries();
     void ConnectFiling();
     friend class TWindowFilingSteps;
     std::shared_ptr<TFilingSteps> m_filingSteps;

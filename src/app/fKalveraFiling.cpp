@@ -5,6 +5,9 @@
 
 #include "brokererror.h"
 #include "calllayer.h"
+#include "clinical/tsComplications.h"
+#include "complications.h"
+#include "encounter.h"
 #include "filing.h"
 #include "headerpanel.h"
 #include "messagebox.h"
@@ -12,59 +15,14 @@
 #include "record/tsDem.h"
 #include "recordloader.h"
 #include "visit/consultpanel.h"
+#include "visit/fRDV.h"
 #include "visit/filevisit.h"
 #include "visit/tsExit.h"
+#include "visit/tsInfo.h"
 
 #include <QPushButton>
 #include <QTabWidget>
 
-namespace {
-
-// The encounter group's visit code: the choices in their order, "0" when not filed.
-void EncounterVisitCode(VisitDraft& visit) {
-    const SiteParameters& site = visit.Site;
-    EncounterEntry& e = visit.Encounter;
-    e.VisitCode.clear();
-    switch (e.Type) {
-    case VisitType::SimplePhone:
-        e.VisitCode = site.SimplePhoneVisitCode;
-        visit.Session.EncounterKind = QStringLiteral("T");
-        break;
-    case VisitType::ComplexPhone:
-        e.VisitCode = site.ComplexPhoneVisitCode;
-        visit.Session.EncounterKind = QStringLiteral("T");
-        break;
-    case VisitType::InitialOffice:
-        e.VisitCode = site.InitialOfficeVisitCode;
-        break;
-    case VisitType::SubsequentOffice:
-        e.VisitCode = site.SubsequentOfficeVisitCode;
-        break;
-    case VisitType::OrientationClass:
-        e.VisitCode = site.OrientationClassVisitCode;
-        break;
-    case VisitType::LetterSent:
-        e.VisitCode = site.LetterVisitCode;
-        break;
-    case VisitType::InpatientPharmacy:
-    case VisitType::None:
-        break;
-    }
-    if (e.DoNotFile) e.VisitCode = QStringLiteral("0");
-}
-
-// The encounter's location and kind from the visit choice.
-void EncounterClinic(VisitDraft& visit) {
-    const SiteParameters& site = visit.Site;
-    EncounterEntry& e = visit.Encounter;
-    const bool remote = e.Type == VisitType::SimplePhone || e.Type == VisitType::ComplexPhone ||
-                        e.Type == VisitType::LetterSent;
-    e.Location = remote ? site.TelephoneLocation : site.ClinicLocation;
-    visit.Session.EncounterKind = remote ? QStringLiteral("T") : QStringLiteral("A");
-    if (e.DoNotFile) e.Location = site.NoEncounterLocation;
-}
-
-} // namespace
 
 // The window's side of the filing sequence.
 class TWindowFilingSteps : public TFilingSteps {
@@ -77,11 +35,20 @@ public:
         w.ShowTab(w.tsDem, true);
         w.pnlTop->FocusClinic();
     }
-    void SetVisitCode() override { EncounterVisitCode(w.Visit); }
-    void SetEncounterClinic() override { EncounterClinic(w.Visit); }
-    QString ComplicationText() override { return {}; }
+    void SetVisitCode() override { ::SetVisitCode(w.Visit); }
+    void SetEncounterClinic() override { SetEClinic(w.Visit); }
+    QString ComplicationText() override {
+        return ::ComplicationText(w.Visit.Complications, w.tsInfo->tsComplications->Captions());
+    }
     void PlaceLabOrders() override {}
-    bool AskEncounter() override { return true; }
+    bool AskEncounter() override {
+        w.CreateEncounterWindow();
+        const TSessionValues& s = w.Session;
+        EncounterEntry& e = w.Visit.Encounter;
+        if (!w.frmRDV->PrepareEncounter(s.PatientDFN, s.ApptMatch, e.Location, e.Rdv))
+            return true;
+        return w.frmRDV->Execute(e.Rdv);
+    }
     bool UpdateHeader() override { return w.AddTop(); }
     void FilePendingNote() override { w.FilePendingNote(); }
     bool ConsultsPending() override { return w.ConsultsPending(); }

@@ -113,6 +113,7 @@ void TfrmKalvera::ConnectVisit() {
     connect(tsExit, &TExitPage::Edited, this, [this] { tsExit->Store(Visit); });
 
     tsFlow->SetDosingChangeOpen([this] { return Visit.Schedule.ChangeOpen; });
+    ConnectEntries();
 
     // Leaving the Pt Preferences tab applies the preferences.
     m_lastTab = pcMain->currentIndex();

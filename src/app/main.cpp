@@ -66,9 +66,11 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The windows that live for the run. The cosigner and encounter windows join here once
-    // they exist.
-    if (!window->Terminated()) window->CreateBridgeCommentDlg();
+    // The windows that live for the run (the cosigner window joins them here once it exists).
+    if (!window->Terminated()) {
+        window->CreateBridgeCommentDlg();
+        window->CreateEncounterWindow();
+    }
 
     HideSplash();
 

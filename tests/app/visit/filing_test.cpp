@@ -2,6 +2,7 @@
 // text, the list "QVZT1 COMPTEST" sends, the visit kind and the encounter's parameters.
 
 #include "dates.h"
+#include "encounter.h"
 #include "filing.h"
 
 #include <functional>
@@ -86,7 +87,7 @@ TEST_F(FilingTest, EntryRecordAndCommentsFollowTheVisit) {
         {"outside lab accepted, no weekly dose recorded",
          [](VisitDraft& v) {
              v.Inr.OutsideLabAccepted = true;
-             v.OutsideLab = {"2.4", QDate(2026, 12, 22), "Valley Lab", "555-0300", "555-0301"};
+             v.OutsideLab = {"2.4", QDate(2026, 12, 22), "Valley Lab", "555-0300", "555-0301", ""};
              v.Schedule.RecordWeeklyDose = false;
          },
          with({{4, "Valley Lab|555-0300|555-0301"}, {6, "---"}}),
@@ -94,7 +95,7 @@ TEST_F(FilingTest, EntryRecordAndCommentsFollowTheVisit) {
         {"past INR: the outside result and its date",
          [](VisitDraft& v) {
              v.Inr.PastINR = true;
-             v.OutsideLab = {"1.8", QDate(2026, 11, 3), "Valley Lab", "", ""};
+             v.OutsideLab = {"1.8", QDate(2026, 11, 3), "Valley Lab", "", "", ""};
          },
          with({{1, "11/03/26"}, {3, "1.8"}, {4, "Valley Lab||"}}),
          {"Stable.", "Next draw: 01/05/27 -DC"}},
@@ -218,7 +219,8 @@ TEST_F(FilingTest, EncounterParametersNameTheCosignerAndTheAnswers) {
     v.Encounter.VisitCode = "99442";
     v.Encounter.Location = EncounterLocationFor(v);
     v.Encounter.Icd = " 427.31 ";
-    v.Encounter.Answers = {1, -1, -1, -1, 0, 0, 1, -1};
+    for (const auto& [q, a] : {std::pair{kSC, 1}, {kMST, 0}, {kHNC, 0}, {kCV, 1}})
+        v.Encounter.Rdv.Set(q, a);
     EXPECT_EQ(EncounterFilingParams(v),
               (QStringList{"100",
                            "10|ANTICOAG-ENC|99442|427.31|^SC~1^AO~-1^IR~-1^EC~-1^MST~0^HNC~0^CV~1"

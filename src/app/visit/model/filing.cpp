@@ -25,17 +25,6 @@ QDate DateOf(const QString& text) {
     return d;
 }
 
-// "^SC~1^AO~-1^..." in the question order.
-QString AnswersText(const EncounterEntry& e) {
-    static const char* const names[kServiceQuestions] = {"SC",  "AO",  "IR", "EC",
-                                                         "MST", "HNC", "CV", "SHAD"};
-    QString text;
-    for (int q = 0; q < kServiceQuestions; ++q)
-        text += QStringLiteral("^") + QLatin1String(names[q]) + "~" +
-                QString::number(e.Answers[size_t(q)]);
-    return text;
-}
-
 } // namespace
 
 int VisitKindFromDays(qint64 days) {
@@ -174,7 +163,7 @@ QStringList EncounterFilingParams(const VisitDraft& visit) {
     const QString& cosigner = visit.Note.Cosigner;
     const QString provider = cosigner.isEmpty() ? s.ProviderDUZ : cosigner + "~" + s.ProviderDUZ;
     const QString block = QStringList{provider, visit.Site.EncounterParameter, e.VisitCode,
-                                      e.Icd.trimmed(), AnswersText(e)}
+                                      e.Icd.trimmed(), e.Rdv.AnswersText()}
                               .join('|');
     return {s.PatientDFN,
             block,

@@ -5,6 +5,7 @@
 // server reads is built from a snapshot by pure functions (headerupdate.h and its kin).
 
 #include "dosing.h"
+#include "encounter.h"
 #include "flowsheet.h"
 #include "patientrecord.h"
 #include "profile.h"
@@ -111,6 +112,7 @@ struct InrEntry {
     LastInr Reference;       // ReferenceINRValue, ReferenceINRDate
     bool PastINR = false;    // the outside INR is filed as a historical entry
     bool OutsideLabAccepted = false;
+    LastInr ReplacedByOutside; // the Last INR before the outside result was accepted
 };
 
 // The "Enter Outside Lab Data" page.
@@ -122,6 +124,7 @@ struct OutsideLabEntry {
     QString Fax;                // edtLFax
     QString Hct;                // edtNewHCT
     bool AskHistorical = false; // "Add as historical entry?" is showing
+    bool FeeShown = true;       // the fee-basis panel (hidden for an older result)
 };
 
 // The new flowsheet entry panel.
@@ -151,9 +154,6 @@ enum class VisitType {
     LetterSent,        // rbLetter
 };
 
-// The eight service-connection questions, in their order.
-enum ServiceQuestion { kSC, kAO, kIR, kEC, kMST, kHNC, kCV, kSHAD, kServiceQuestions };
-
 // Encounter data for workload credit.
 struct EncounterEntry {
     VisitType Type = VisitType::None;
@@ -162,9 +162,11 @@ struct EncounterEntry {
     bool DoNotFile = false;      // ckbNone "Do not file data for this visit"
     QString VisitCode;           // "0" when not filed
     QString Location;            // EncounterLocation
-    QString Icd;                 // EncounterICD, the ICD field at filing
-    std::array<int, kServiceQuestions> Answers{-1, -1, -1, -1, -1, -1, -1, -1}; // -1, 0 or 1
-    bool AnswersChanged = false;
+    // EncounterICD: the ICD field (Profile.IndicationCode, the record's standing code that the
+    // header update sends) as filing takes it for the encounter; the indication's text at
+    // filing is Session.EncounterIndication.
+    QString Icd;
+    TRDVData Rdv; // the service-connection answers, kept for the run
 };
 
 // The complications page.
