@@ -1,8 +1,10 @@
 // Whole visits filed through the real main window on the training server: what the journal
 // shows was sent, and what the next start of the program reads back.
 
+#include "clinical/dischargereasons.h"
 #include "consultpanel.h"
 #include "dates.h"
+#include "discharge.h"
 #include "filing.h"
 #include "headerpanel.h"
 #include "qvlistbox.h"
@@ -413,6 +415,83 @@ TEST_F(FilingWindowTest, FailedEntryKeepsTheVisitAndASecondTryFilesItOnce) {
         Open("100");
         EXPECT_EQ(window->Visit.Flow.Last()->Comments.first(), "Dose unchanged.") << c.name;
     }
+}
+
+// Not a test: a picture of the Exit tab with the consult panel.
+TEST_F(FilingWindowTest, DISABLED_ConsultPanelScreenshot) {
+    Open("101");
+    window->show();
+    window->CheckPendingConsults();
+    QCoreApplication::processEvents();
+    window->grab().save(qEnvironmentVariable("FILING_UI_SHOTS", "/tmp") + "/exit-consults.png");
+}
+
+} // namespace
+
+namespace {
+
+// The reasons panel with the rules run on a discharge entry, as the window connects them.
+TEST(DischargeReasonsPanel, BoxesShowTheFieldsOfTheReasonTicked) {
+    TDischargeReasons panel;
+    DischargeEntry d;
+    d.DischargedOn = QDate(2026, 12, 22);
+    panel.Show(d);
+    QObject::connect(&panel, &TDischargeReasons::ReasonToggled, &panel,
+                     [&](DischargeReason reason, bool ticked) {
+                         panel.Store(d);
+                         TickDischargeReason(d, reason, ticked);
+                         panel.Show(d);
+                     });
+    QObject::connect(&panel, &TDischargeReasons::Edited, &panel, [&] {
+        panel.Store(d);
+        DischargeFieldsChanged(d);
+        panel.Show(d);
+    });
+    EXPECT_EQ(panel.height(), TDischargeReasons::kRestHeight);
+    EXPECT_FALSE(panel.edtPMove->isEnabled());
+
+    panel.ckbPtDC->setChecked(true);
+    EXPECT_FALSE(panel.memDC->isHidden());
+    EXPECT_TRUE(panel.ckbOther->isHidden());
+    EXPECT_TRUE(panel.edtPDC->isEnabled());
+    EXPECT_EQ(panel.height(), TDischargeReasons::kRestHeight - 17);
+    panel.edtPDC->setText("Dr. Lee");
+    EXPECT_FALSE(d.SignEnabled);
+    panel.memDC->setPlainText("Valve surgery");
+    EXPECT_TRUE(d.SignEnabled);
+
+    // Ticking another reason empties the person and the lines and shows "other" again.
+    panel.ckbPViol->setChecked(true);
+    EXPECT_FALSE(panel.ckbPtDC->isChecked());
+    EXPECT_EQ(panel.edtPDC->text(), "");
+    EXPECT_EQ(panel.memDC->toPlainText(), "");
+    EXPECT_FALSE(panel.ckbOther->isHidden());
+    EXPECT_EQ(panel.height(), TDischargeReasons::kRestHeight);
+    EXPECT_TRUE(d.SignEnabled);
+
+    panel.ckbPMove->setChecked(true);
+    EXPECT_FALSE(panel.ckbPViol->isChecked());
+    EXPECT_TRUE(panel.edtPMove->isEnabled());
+    EXPECT_FALSE(d.SignEnabled);
+    panel.edtPMove->setText("Seattle VA");
+    EXPECT_TRUE(d.SignEnabled);
+    EXPECT_EQ(ComposeDischarge(d, "COUMADIN CLINIC").Text,
+              "Patient has moved from the COUMADIN CLINIC service area and will be transferring "
+              "anticoagulation management to Seattle VA");
+}
+
+// Not a test: a picture of the reasons panel with "D/C'd by" ticked.
+TEST(DischargeReasonsPanel, DISABLED_Screenshot) {
+    TDischargeReasons panel;
+    DischargeEntry d;
+    d.Reason = DischargeReason::DischargedBy;
+    d.DischargedBy = "Dr. Lee";
+    d.DischargedOn = QDate(2026, 12, 22);
+    d.ReasonLines = {"Valve surgery"};
+    panel.Show(d);
+    panel.show();
+    QCoreApplication::processEvents();
+    panel.grab().save(qEnvironmentVariable("FILING_UI_SHOTS", "/tmp") + "/discharge-reasons.png");
 }
 
 } // namespace
