@@ -140,13 +140,12 @@ qint64 SameAsNewest(Store& store, const QString& dfn, const Entry& e, const QStr
                              "ORDER BY id DESC LIMIT 1",
                              {dfn});
     if (!q.next()) return 0;
-    const QStringList stored = {q.value(1).toString(),  q.value(2).toString(),
-                                q.value(3).toString(),  q.value(4).toString(),
-                                q.value(5).toString(),  q.value(6).toString(),
-                                q.value(7).toString(),  q.value(8).toString(),
-                                q.value(9).toString(),  q.value(10).toString(),
-                                q.value(11).toString(), q.value(12).toString(),
-                                q.value(13).toString(), q.value(14).toString()};
+    const QStringList stored = {
+        q.value(1).toString(),  q.value(2).toString(),  q.value(3).toString(),
+        q.value(4).toString(),  q.value(5).toString(),  q.value(6).toString(),
+        q.value(7).toString(),  q.value(8).toString(),  q.value(9).toString(),
+        q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
+        q.value(13).toString(), q.value(14).toString()};
     const QStringList sent = {Iso(e.date), e.inr,       e.location, e.pillStrength, e.twd,
                               e.daily,     e.notice,    e.extra,    e.author,       e.indication,
                               e.goal,      e.visitKind, e.state,    e.clinic};

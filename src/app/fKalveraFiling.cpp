@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-
 // The window's side of the filing sequence.
 class TWindowFilingSteps : public TFilingSteps {
 public:
@@ -45,8 +44,7 @@ public:
         w.CreateEncounterWindow();
         const TSessionValues& s = w.Session;
         EncounterEntry& e = w.Visit.Encounter;
-        if (!w.frmRDV->PrepareEncounter(s.PatientDFN, s.ApptMatch, e.Location, e.Rdv))
-            return true;
+        if (!w.frmRDV->PrepareEncounter(s.PatientDFN, s.ApptMatch, e.Location, e.Rdv)) return true;
         return w.frmRDV->Execute(e.Rdv);
     }
     bool UpdateHeader() override { return w.AddTop(); }
@@ -127,8 +125,7 @@ void TfrmKalvera::btnConsultClick() {
                        MB_OK | MB_ICONWARNING);
         Session.NoteIEN.clear();
     } else {
-        ShowMessageBox("Unable to complete consult.", "Consult Incomplete",
-                       MB_OK | MB_ICONWARNING);
+        ShowMessageBox("Unable to complete consult.", "Consult Incomplete", MB_OK | MB_ICONWARNING);
     }
     FormClose();
     close();

@@ -18,18 +18,18 @@ const QColor kGrey(0xF0, 0xF0, 0xF0);
 TDischargeReasons::TDischargeReasons(QWidget* parent) : QFrame(parent) {
     setObjectName("pnlDCTop");
     resize(450, kRestHeight);
-    lblDCTop = Label(this, "lblDCTop",
-                     "Select the appropriate checkbox for this D/C note. (Must select one)", 4, 2,
-                     440);
-    ckbPMove = Check(this, "ckbPMove", "Pt moved from service area; transferring management to:",
-                     4, 18, 366);
+    lblDCTop =
+        Label(this, "lblDCTop",
+              "Select the appropriate checkbox for this D/C note. (Must select one)", 4, 2, 440);
+    ckbPMove = Check(this, "ckbPMove", "Pt moved from service area; transferring management to:", 4,
+                     18, 366);
     ckbPMove->setAccessibleDescription(
         "Check to indicate that the patient moved to a different service area.");
     edtPMove = Edit(this, "edtPMove", 372, 16, 76, 18);
     edtPMove->setAccessibleName("Enter the name of the clinic to which anticoagulation "
                                 "management is being transferred.");
-    ckbPViol = Check(this, "ckbPViol", "Pt violated Anticoagulation Treatment Agreement", 4, 34,
-                     330);
+    ckbPViol =
+        Check(this, "ckbPViol", "Pt violated Anticoagulation Treatment Agreement", 4, 34, 330);
     ckbPViol->setAccessibleDescription("Check to indicate that the patient is being discharged "
                                        "for violating the terms of the treatment agreement.");
     ckbPtDC = Check(this, "ckbPtDC", "D/C'd by", 4, 50, 76);

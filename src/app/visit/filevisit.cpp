@@ -39,8 +39,7 @@ void NotSent(const QString& what, const EBrokerError& e) {
 
 } // namespace
 
-TVisitFiler::TVisitFiler(VisitDraft& visit, TFilingSteps& steps)
-    : m_visit(visit), m_steps(steps) {}
+TVisitFiler::TVisitFiler(VisitDraft& visit, TFilingSteps& steps) : m_visit(visit), m_steps(steps) {}
 
 TVisitFiler::Outcome TVisitFiler::TempSave() {
     m_visit.Session.SaveMode = QStringLiteral("TEMPSAVE");
@@ -77,14 +76,14 @@ bool TVisitFiler::Checks() {
                                          MB_YESNO | MB_ICONQUESTION) == IDYES
                               ? 3
                               : 0;
-        ShowMessageBox("The next lab draw date of " + nextText + " is NOT a future date." +
-                           "\r\n" + "Please adjust it to complete the update.",
+        ShowMessageBox("The next lab draw date of " + nextText + " is NOT a future date." + "\r\n" +
+                           "Please adjust it to complete the update.",
                        "Invalid Date", MB_OK | MB_ICONWARNING);
         return false;
     }
     if (!temp && v.Profile.StoredNextDraw.isValid() && next == v.Profile.StoredNextDraw.date() &&
-        ShowMessageBox("The next lab draw date of " + nextText + " has not been changed." +
-                           "\r\n" + "If it is incorrect, click NO and change the date" + "\r\n" +
+        ShowMessageBox("The next lab draw date of " + nextText + " has not been changed." + "\r\n" +
+                           "If it is incorrect, click NO and change the date" + "\r\n" +
                            "before completing the visit.",
                        "Draw Date Not Changed", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
@@ -127,8 +126,7 @@ bool TVisitFiler::Checks() {
         if (IsLetterItem(v, at))
             ShowMessageBox("The letter is too long to be filed with the visit: one of its "
                            "paragraphs has " +
-                               size + " characters, and at most " +
-                               QString::number(kMaxWireValue) +
+                               size + " characters, and at most " + QString::number(kMaxWireValue) +
                                " can be sent.\r\nShorten the letter, preview it again and "
                                "complete the visit. Nothing has been sent.",
                            "Letter Too Long", MB_OK | MB_ICONWARNING);
@@ -183,7 +181,8 @@ bool TVisitFiler::SendBeforeEntry() {
 
     if (save && !s.NewPatient && (v.Return.NextDraw > Dates::Today() || v.Profile.Discharged)) {
         try {
-            const QString result = CallRemoteValue("QVZT1 TERASE", {s.PatientDFN, v.Site.ClinicName});
+            const QString result =
+                CallRemoteValue("QVZT1 TERASE", {s.PatientDFN, v.Site.ClinicName});
             if (result.section('^', 0, 0) == QLatin1String("0"))
                 ShowMessageBox(result.section('^', 1, 1) + "\r\n" + "Please notify your CAC.",
                                "Clinic Parameter Undefined", MB_OK | MB_ICONWARNING);

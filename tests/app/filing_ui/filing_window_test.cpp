@@ -229,8 +229,7 @@ TEST_F(FilingWindowTest, PastInrFilesTheOutsideResultWithoutEncounter) {
     Exit()->btnComp->click();
     ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
     EXPECT_TRUE(server.calls("QVZTX RDVSET").isEmpty());
-    const QStringList record =
-        ListOf(server.calls("QVZT1 COMPTEST").last())[1].second.split('^');
+    const QStringList record = ListOf(server.calls("QVZT1 COMPTEST").last())[1].second.split('^');
     EXPECT_EQ(record[0], Dates::ShortDate(drawn));
     EXPECT_EQ(record[2], "2.2");
     EXPECT_EQ(record[3], "Valley Lab||");
@@ -272,9 +271,7 @@ TEST_F(FilingWindowTest, ChecksStopTheSequenceBeforeAnythingIsSent) {
          {},
          {"Invalid Date"}},
         {"the return date unchanged, answered No",
-         [this] {
-             EnterVisit(window->Visit.Profile.StoredNextDraw.date());
-         },
+         [this] { EnterVisit(window->Visit.Profile.StoredNextDraw.date()); },
          {IDNO},
          {"Draw Date Not Changed"}},
         {"no comments, answered No",

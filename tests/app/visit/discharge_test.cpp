@@ -67,8 +67,7 @@ TEST_F(DischargeTest, ReasonBoxesExcludeEachOtherAndSetTheSignButton) {
          {}},
         {"unticking the box ticked turns the sign button off and empties the lines",
          Entry(R::None, "", "Dr. Lee", {"Reason"}),
-         {{R::DischargedBy, true, R::DischargedBy, true},
-          {R::DischargedBy, false, R::None, false}},
+         {{R::DischargedBy, true, R::DischargedBy, true}, {R::DischargedBy, false, R::None, false}},
          "",
          "Dr. Lee",
          {}},
@@ -121,23 +120,22 @@ TEST_F(DischargeTest, EachReasonComposesItsSentence) {
     } cases[] = {
         {Entry(R::None), DischargeProblem::NoReason, ""},
         {Entry(R::Moved, ""), DischargeProblem::NoDestination, ""},
-        {Entry(R::Moved, "  "),
-         DischargeProblem::None,
+        {Entry(R::Moved, "  "), DischargeProblem::None,
          "Patient has moved from the COUMADIN CLINIC service area and will be transferring "
          "anticoagulation management to   "},
-        {Entry(R::Violated),
-         DischargeProblem::None,
+        {Entry(R::Violated), DischargeProblem::None,
          "Patient has not maintained conditions of Anticoagulation Treatment Agreement.  He/she "
          "has been notified that they have been discharged from this clinic, and will no longer "
          "receive warfarin from this facility."},
         {Entry(R::DischargedBy, "", "Dr. Lee", {}, on), DischargeProblem::RequiredInformation, ""},
-        {Entry(R::DischargedBy, "", "", {"Surgery"}, on), DischargeProblem::RequiredInformation, ""},
-        {Entry(R::DischargedBy, "", "Dr. Lee", {"Valve surgery", "Now on heparin", "Follow-up"}, on),
+        {Entry(R::DischargedBy, "", "", {"Surgery"}, on), DischargeProblem::RequiredInformation,
+         ""},
+        {Entry(R::DischargedBy, "", "Dr. Lee", {"Valve surgery", "Now on heparin", "Follow-up"},
+               on),
          DischargeProblem::None,
          "Anticoagulation discontinued on 12/22/26 by Dr. Lee for the following reason: "
          "\r\nValve surgery\r\nNow on heparin\r\nFollow-up\r\n"},
-        {Entry(R::Other),
-         DischargeProblem::None,
+        {Entry(R::Other), DischargeProblem::None,
          "Patient discharged from Anticoagulation Clinic for the following reason(s): \r\n"},
     };
     for (const auto& c : cases) {

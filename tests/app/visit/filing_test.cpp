@@ -53,8 +53,9 @@ struct EntryCase {
 };
 
 TEST_F(FilingTest, EntryRecordAndCommentsFollowTheVisit) {
-    const QStringList base = {"12/22/26", "", "2.4", "KovanMC", "5", "35", "5|5|5|5|5|5|5",
-                              "Keep diet steady", "", "10", "A Fib", "2.0-3.0", "0"};
+    const QStringList base = {
+        "12/22/26",         "", "2.4", "KovanMC", "5",       "35", "5|5|5|5|5|5|5",
+        "Keep diet steady", "", "10",  "A Fib",   "2.0-3.0", "0"};
     auto with = [&base](std::initializer_list<std::pair<int, const char*>> pieces) {
         QStringList r = base;
         for (const auto& [n, text] : pieces)
@@ -64,7 +65,9 @@ TEST_F(FilingTest, EntryRecordAndCommentsFollowTheVisit) {
     const EntryCase cases[] = {
         {"scheduled draw", [](VisitDraft&) {}, base, {"Stable.", "Next draw: 01/05/27 -DC"}},
         {"drawn two days late",
-         [](VisitDraft& v) { v.Inr.Last = {"3.1", "12/24/26@09:15"}; },
+         [](VisitDraft& v) {
+             v.Inr.Last = {"3.1", "12/24/26@09:15"};
+         },
          with({{1, "12/24/26@09:15"}, {3, "3.1"}, {13, "2"}}),
          {"Stable.", "Next draw: 01/05/27 -DC"}},
         {"drawn a day early",
@@ -121,7 +124,9 @@ TEST_F(FilingTest, EntryRecordAndCommentsFollowTheVisit) {
          },
          base,
          {"Stable.", "Next draw: 01/05/27@2:30 PM -DC"}},
-        {"discharged", [](VisitDraft& v) { v.Profile.Discharged = true; }, base,
+        {"discharged",
+         [](VisitDraft& v) { v.Profile.Discharged = true; },
+         base,
          {"Stable.", "Patient d/c'd from clinic - DC"}},
         {"temporary save",
          [](VisitDraft& v) { v.Session.SaveMode = "TEMPSAVE"; },
@@ -143,8 +148,8 @@ TEST_F(FilingTest, VisitKindComesFromTheDaysBetweenReturnDateAndInr) {
         bool stored;
         int filed;
     } cases[] = {
-        {"12/22/26", 0, true, 0}, {"12/23/26", 0, true, 1}, {"12/21/26", 2, true, 1},
-        {"12/25/26", 0, true, 2}, {"12/10/26", 0, true, 2}, {"", 1, true, 1},
+        {"12/22/26", 0, true, 0}, {"12/23/26", 0, true, 1},  {"12/21/26", 2, true, 1},
+        {"12/25/26", 0, true, 2}, {"12/10/26", 0, true, 2},  {"", 1, true, 1},
         {"12/22/26", 3, true, 3}, {"12/22/26", 0, false, 2},
     };
     for (const auto& c : cases) {
@@ -210,9 +215,9 @@ TEST_F(FilingTest, ALetterLongerThanTheWirePacksIsFound) {
 
 TEST_F(FilingTest, EncounterParametersNameTheCosignerAndTheAnswers) {
     VisitDraft v = Visit();
-    v.Site = SiteParameters::FromLines(
-        {"COUMADIN CLINIC^^^^^^99441^99212^99442^^^^^99444", "",
-         "32|33|34^5001|5002^^^ANTICOAG-ENC^^^^V58.83^Drug monitoring"});
+    v.Site =
+        SiteParameters::FromLines({"COUMADIN CLINIC^^^^^^99441^99212^99442^^^^^99444", "",
+                                   "32|33|34^5001|5002^^^ANTICOAG-ENC^^^^V58.83^Drug monitoring"});
     v.Session.ApptMatch = "A;12/22/26@10:30;32";
     v.Session.EncounterKind = "T";
     v.Session.EncounterIndication = "A Fib";

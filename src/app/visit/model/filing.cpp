@@ -64,10 +64,10 @@ QString StatusText(const VisitDraft& visit) {
     if (TempSave(visit)) return "ENTRY IN PROGRESS - " + s.UserStamp.toLower();
     const QString prefix =
         VisitKindAtFiling(visit) == 3 ? QStringLiteral("Missed Appt; return: ") : "Next draw: ";
-    const QString callback = visit.Return.NextDayCallback
-                                 ? "\r\nCallback: " +
-                                       Dates::ShortDate(visit.Return.NextDraw.addDays(1))
-                                 : QString();
+    const QString callback =
+        visit.Return.NextDayCallback
+            ? "\r\nCallback: " + Dates::ShortDate(visit.Return.NextDraw.addDays(1))
+            : QString();
     const QString complex = visit.Profile.Level == ComplexityLevel::Complex
                                 ? QStringLiteral("COMPLEX PATIENT\r\n")
                                 : QString();
@@ -105,8 +105,7 @@ QString DrawAndHctItem(const VisitDraft& visit) {
         lab.Hct.isEmpty()
             ? QString()
             : QStringList{lab.Hct, Dates::ShortDate(lab.DateDrawn), lab.Location}.join('|');
-    return QStringList{noDraw, visit.Session.ClinicId.section(';', 0, 0), QString(), hct}.join(
-        '^');
+    return QStringList{noDraw, visit.Session.ClinicId.section(';', 0, 0), QString(), hct}.join('^');
 }
 
 QString ComplicationItem(const VisitDraft& visit, const QString& complicationText) {
@@ -151,9 +150,9 @@ bool IsLetterItem(const VisitDraft& visit, const QString& subscript) {
 QString EncounterLocationFor(const VisitDraft& visit) {
     const SiteParameters& site = visit.Site;
     const QString& code = visit.Encounter.VisitCode;
-    const bool remote = !code.isEmpty() &&
-                        (code == site.SimplePhoneVisitCode || code == site.ComplexPhoneVisitCode ||
-                         code == site.LetterVisitCode);
+    const bool remote =
+        !code.isEmpty() && (code == site.SimplePhoneVisitCode ||
+                            code == site.ComplexPhoneVisitCode || code == site.LetterVisitCode);
     return remote ? site.TelephoneLocation : site.ClinicLocation;
 }
 
