@@ -7,6 +7,7 @@
 #include "calllayer.h"
 #include "clinical/tsComplications.h"
 #include "complications.h"
+#include "discharge.h"
 #include "encounter.h"
 #include "filing.h"
 #include "headerpanel.h"
@@ -39,7 +40,7 @@ public:
     QString ComplicationText() override {
         return ::ComplicationText(w.Visit.Complications, w.tsInfo->tsComplications->Captions());
     }
-    void PlaceLabOrders() override {}
+    void PlaceLabOrders() override { w.PlaceLabOrders(); }
     bool AskEncounter() override {
         w.CreateEncounterWindow();
         const TSessionValues& s = w.Session;
@@ -84,6 +85,34 @@ void TfrmKalvera::btnTempSaveClick() {
     const bool open = !m_filer->EntryFiled();
     tsExit->btnComp->setEnabled(open);
     tsExit->btnTempSave->setEnabled(open);
+}
+
+// ---- The discharge note ---------------------------------------------------------------------
+
+bool TfrmKalvera::ComposeDischargeNoteClick() {
+    tsExit->Store(Visit);
+    const DischargeComposition c = ComposeDischargeNote(Visit);
+    switch (c.Problem) {
+    case DischargeProblem::NoReason:
+        ShowMessageBox("Must check one of the options.", "Information Required",
+                       MB_OK | MB_ICONWARNING);
+        break;
+    case DischargeProblem::NoDestination:
+        ShowMessageBox("Please indicate where anticoagulation management will be transferred to.",
+                       "Destination Needed", MB_OK | MB_ICONWARNING);
+        break;
+    case DischargeProblem::RequiredInformation:
+        ShowMessageBox("Please add required information", "Required Information Needed",
+                       MB_OK | MB_ICONWARNING);
+        break;
+    case DischargeProblem::None:
+        if (c.ReasonNeeded)
+            ShowMessageBox("Please add discharge reason to note.", "Discharge Reason Needed",
+                           MB_OK | MB_ICONWARNING);
+        break;
+    }
+    ShowVisit();
+    return c.Problem == DischargeProblem::None;
 }
 
 // ---- Consult linkage -------------------------------------------------------------------------

@@ -114,6 +114,7 @@ void TfrmKalvera::ConnectVisit() {
 
     tsFlow->SetDosingChangeOpen([this] { return Visit.Schedule.ChangeOpen; });
     ConnectEntries();
+    ConnectNotes();
 
     // Leaving the Pt Preferences tab applies the preferences.
     m_lastTab = pcMain->currentIndex();

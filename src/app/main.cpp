@@ -2,6 +2,7 @@
 
 #include "brokerui.h"
 #include "callhistory.h"
+#include "fCosign.h"
 #include "fKalvera.h"
 #include "kalveraapplication.h"
 #include "settings.h"
@@ -66,10 +67,11 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The windows that live for the run (the cosigner window joins them here once it exists).
+    // The windows that live for the run.
     if (!window->Terminated()) {
         window->CreateBridgeCommentDlg();
         window->CreateEncounterWindow();
+        TfrmCosign::Instance(window.get());
     }
 
     HideSplash();

@@ -124,8 +124,9 @@ TEST_F(FilingWindowTest, CompleteVisitFilesTheEntryAndEndsTheRun) {
     Exit()->btnComp->click();
 
     ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
-    EXPECT_EQ(Calls(), (QStringList{"QVWRDV SCDIS", "QVWRDV SCSEL", "QVZTX RDVSET", "QVZT1 TERASE",
-                                    "QVZT1 ADDTOP", "QVZT1 COMPTEST", "QVZT1 UNLOCK"}));
+    EXPECT_EQ(Calls(),
+              (QStringList{"QVZT ORDER", "QVWRDV SCDIS", "QVWRDV SCSEL", "QVZTX RDVSET",
+                           "QVZT1 TERASE", "QVZT1 ADDTOP", "QVZT1 COMPTEST", "QVZT1 UNLOCK"}));
     const JournalEntry rdv = server.calls("QVZTX RDVSET").last();
     EXPECT_EQ(rdv.Value(1).section('|', 2), "99212|" + window->Visit.Profile.IndicationCode +
                                                 "|^SC~1^AO~-1^IR~-1^EC~-1^MST~0^HNC~-1^CV~1"
@@ -158,6 +159,21 @@ TEST_F(FilingWindowTest, CompleteVisitFilesTheEntryAndEndsTheRun) {
     EXPECT_EQ(last->Comments, (QStringList{sent[6].second, sent[7].second}));
     EXPECT_EQ(last->Inr, record[2]);
     EXPECT_EQ(window->Visit.Profile.StoredNextDraw.date(), next);
+}
+
+TEST_F(FilingWindowTest, LabOrdersKeepTheNotesCosignerForTheEncounter) {
+    Open("100");
+    EnterVisit(Dates::Today().addDays(14));
+    Exit()->ckbINROrder->setChecked(true);
+    window->Visit.Note.Cosigner = "20";
+    AnswerEncounterWhenAsked();
+    Exit()->btnComp->click();
+    ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
+    const QStringList calls = Calls();
+    ASSERT_TRUE(calls.contains("QVZT ORDER"));
+    EXPECT_LT(calls.indexOf("QVZT ORDER"), calls.indexOf("QVZTX RDVSET"));
+    EXPECT_EQ(server.calls("QVZT ORDER").last().Value(1), "10");
+    EXPECT_TRUE(server.calls("QVZTX RDVSET").last().Value(1).startsWith("20~10|"));
 }
 
 TEST_F(FilingWindowTest, TemporarySaveIsResumedAtTheNextStartAndCompleted) {
@@ -405,6 +421,7 @@ TEST_F(FilingWindowTest, FailedEntryKeepsTheVisitAndASecondTryFilesItOnce) {
         const QStringList calls = Calls();
         EXPECT_EQ(calls.count("QVZT1 COMPTEST"), 2) << c.name;
         EXPECT_EQ(calls.count("QVZTX RDVSET"), 1) << c.name;
+        EXPECT_EQ(calls.count("QVZT ORDER"), 1) << c.name;
         EXPECT_EQ(Entries("100"), before + 1) << c.name;
         EXPECT_FALSE(Locked("100")) << c.name;
         server.clearFaults();
