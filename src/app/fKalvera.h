@@ -12,6 +12,9 @@ class QMenu;
 class QTabWidget;
 class QWindow;
 class TBridgeCommentDlg;
+class TConsultPanel;
+class TFilingSteps;
+class TVisitFiler;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -142,6 +145,22 @@ public:
     void btnEditOKClick();
     void ckbEditDelClick();
 
+    // ---- Filing the visit (fKalveraFiling.cpp) ----
+    // "&Complete visit" and "&Temp Save".
+    void btnCompClick();
+    void btnTempSaveClick();
+    // After the intake note is signed: the pending consults, offered for linking.
+    void CheckPendingConsults();
+    // The consult panel's "&OK" and "&Cancel".
+    void btnConsultClick();
+    void btnCanConClick();
+    // "&View/Edit" of the discharge note: the reason's sentence put into the note; false, with
+    // the user told, when the reason's fields are missing.
+    bool ComposeDischargeNoteClick();
+    // Pending consults are listed: the program stays open after the filing.
+    bool ConsultsPending() const;
+    TConsultPanel* pnlConsult = nullptr;
+
     // ---- Frame operations ----
     void mnuExitClick();
     void mnuEditClick();
@@ -204,6 +223,10 @@ private:
     void RefreshNoteOnExit();
     void SubmitNote();
     void PrintLetter(LetterKind kind);
+    void ConnectFiling();
+    friend class TWindowFilingSteps;
+    std::shared_ptr<TFilingSteps> m_filingSteps;
+    std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.

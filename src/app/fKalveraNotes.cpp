@@ -8,6 +8,7 @@
 #include "clinical/tsComplications.h"
 #include "cosign.h"
 #include "dates.h"
+#include "discharge.h"
 #include "encounter.h"
 #include "exceptions.h"
 #include "letters.h"
@@ -151,6 +152,13 @@ void TfrmKalvera::RefreshNoteOnExit() {
 }
 
 void TfrmKalvera::SubmitNote() {
+    // A discharge note inactivates the patient: asked first, and its reason's text goes in.
+    if (IsDischargeNote(Visit)) {
+        if (ShowMessageBox(kConfirmDischargeText, kConfirmDischargeCaption,
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (!Visit.Discharge.Composed && !ComposeDischargeNoteClick()) return;
+    }
     {
         // The code is read here and handed on; it is kept only by the signature field.
         const QString code = tsExit->SignatureCode();
@@ -173,11 +181,15 @@ void TfrmKalvera::SubmitNote() {
     NoteFiling::CheckCosigner(Visit, Visit.Note.Title, CosignWindow(), {});
     Visit.Note.EditorOpen = false;
     Visit.Note.Submitted = true;
+    if (IsDischargeNote(Visit) && !Session.NoteIEN.isEmpty()) SetDischarged(Visit, true);
 }
 
 void TfrmKalvera::FilePendingNote() {
     if (Session.NoteIEN.isEmpty()) return;
     NoteFiling::FilePendingNote(Visit, tsExit->SignatureCode());
+    // A signed intake note may complete a pending consult (not while the window closes).
+    if (!m_closed && !Visit.Note.Title.isEmpty() && Visit.Note.Title == Site.IntakeNoteTitle)
+        CheckPendingConsults();
 }
 
 // ---- Letters and orders ---------------------------------------------------------------------

@@ -124,6 +124,8 @@ void TfrmKalvera::ConnectVisit() {
         if (previous >= 0 && pcMain->widget(previous) == tsUp && index != previous)
             btnCUpdateClick();
     });
+
+    ConnectFiling();
 }
 
 void TfrmKalvera::ShowVisit() {

@@ -239,6 +239,7 @@ struct DischargeEntry {
     QDate DischargedOn;      // dtpDC
     QStringList ReasonLines; // memDC
     bool Composed = false;   // NoteComposed
+    bool SignEnabled = false; // btnDCsign, as the reason boxes and their fields leave it
 };
 
 // A filed flowsheet entry opened for editing on the Flowsheet tab.
