@@ -3,6 +3,7 @@
 #include "demo.h"
 #include "encrypt.h"
 #include "procedures.h"
+#include "settings.h"
 #include "signon.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,12 @@ void Initialise() {
     g_dir = new QTemporaryDir(QDir(shm).exists() ? shm + "/kalvera-fuzz-XXXXXX"
                                                  : QDir::tempPath() + "/kalvera-fuzz-XXXXXX");
     g_store = new sim::Store(g_dir->filePath(QStringLiteral("work.db")));
-    g_store->Transaction([] { sim::CreateDemoSite(*g_store); });
+    // Cheap code hashes: the hash is not what is fuzzed, and at a deployment cost each sign-on
+    // would take a fifth of a second.
+    g_store->Transaction([] {
+        sim::settings::Set(*g_store, QStringLiteral("signon.hash-cost"), QStringLiteral("1"));
+        sim::CreateDemoSite(*g_store);
+    });
     if (sqlite3_open(":memory:", &g_demo) != SQLITE_OK || !CopyDatabase(Handle(*g_store), g_demo))
         Finding("sim", QStringLiteral("cannot keep the demo site"));
 }
