@@ -155,14 +155,15 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
 
         int k = 0;
         if (!e.Counts.isEmpty()) {
-            const int c = StrToInt(GetPiece(e.Counts, ',', 1));
+            const TPieces counts(e.Counts, ',');
+            const int c = StrToInt(counts.Piece(1));
             if (c > 0) {
                 e.Comments = lines.mid(p + 1, c);
                 p += std::min(c, n - 1 - p);
             } else if (c == 0) {
                 e.Comments << QStringLiteral("none");
             }
-            k = StrToIntDef(GetPiece(e.Counts, ',', 2), -1);
+            k = StrToIntDef(counts.Piece(2), -1);
             if (k > 0) e.Complications = lines.mid(p + 1, k);
             e.Author = Piece(row, 10);
         }
