@@ -53,8 +53,8 @@ void TfrmKalvera::cbxSiteSelect(const QString& clinicId) {
     LoadSiteParameters(Session.ClinicId);
     Session.ApptMatch = CallRemoteValue("QVZT APPTMTCH", {Session.PatientDFN, Session.ClinicId});
     if (Session.NewPatient) {
-        // The new clinic's default strength for a new patient's schedule.
-        Visit.Schedule.StrengthText = Site.DefaultPillStrengthText;
+        // The new clinic's default strength for a new patient's schedule; the tablets follow.
+        Dosing::ClinicStrength(Visit.Schedule, float(Site.DefaultPillStrength));
         ShowVisit();
     }
 }

@@ -1,8 +1,10 @@
 // The clinic's remote procedures, called in-process on a demo store.
 
+#include "appcommon.h"
 #include "demo.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "settings.h"
 #include "store.h"
 
 #include "dates.h"
@@ -43,6 +45,7 @@ protected:
         RegisterApplicationProcedures();
         ASSERT_TRUE(dir.isValid());
         Open();
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         CreateDemoSite(*store);
     }
     void TearDown() override {
@@ -110,6 +113,22 @@ struct PieceCase {
     int piece; // from 1; 0 compares the whole line
     const char* expected;
 };
+
+// Stored dates ("yyyy-MM-dd") as the results show them ("MM/dd/yy").
+TEST(SimAppDates, StoredDatesAsShown) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-22", "12/22/26"}, {"1999-01-05", "01/05/99"},
+        {"2000-02-29", "02/29/00"}, {"1905-10-01", "10/01/05"},
+        {"2026-02-30", ""},         {"2026-13-01", ""},
+        {"2026-1-5", ""},           {"", ""},
+        {"20a6-12-22", ""},         {"2026-12-22T10:30:00", "12/22/26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::DateText(app::FromIso(c.stored)), c.shown) << c.stored;
+}
 
 TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
     const QList<PieceCase> cases = {
