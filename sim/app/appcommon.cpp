@@ -47,17 +47,22 @@ QStringList ListValues(const Request& req, int i) {
     return out;
 }
 
-QString DateText(const QDate& d) {
+bool WriteDateText(const QDate& d, char* out) {
     // By hand: a format string is parsed again on every call, and long flowsheets call this
     // thousands of times.
-    if (!d.isValid()) return {};
+    if (!d.isValid()) return false;
     const int parts[3] = {d.month(), d.day(), ((d.year() % 100) + 100) % 100};
-    QString text(8, QLatin1Char('/'));
     for (int i = 0; i < 3; ++i) {
-        text[3 * i] = QLatin1Char(char('0' + parts[i] / 10));
-        text[3 * i + 1] = QLatin1Char(char('0' + parts[i] % 10));
+        out[3 * i] = char('0' + parts[i] / 10);
+        out[3 * i + 1] = char('0' + parts[i] % 10);
+        if (i < 2) out[3 * i + 2] = '/';
     }
-    return text;
+    return true;
+}
+
+QString DateText(const QDate& d) {
+    char text[8];
+    return WriteDateText(d, text) ? QString::fromLatin1(text, 8) : QString();
 }
 
 QDate ReadDate(const QString& text) {
@@ -79,22 +84,45 @@ QDate RequireDate(const QString& text, const QString& field) {
 QString Iso(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
-QDate FromIso(const QString& text) {
-    // The store's own "yyyy-MM-dd" read by hand; anything else through Qt.
+namespace {
+
+char16_t Code(QChar c) {
+    return c.unicode();
+}
+char16_t Code(char c) {
+    return char16_t(static_cast<unsigned char>(c));
+}
+
+// The store's own "yyyy-MM-dd" read by hand (the callers read anything else through Qt);
+// false when the text is not of that form.
+template <class Text> bool FromIsoText(const Text& text, QDate& date) {
     auto digits = [&](int from, int count, int& value) {
         value = 0;
         for (int i = from; i < from + count; ++i) {
-            const char16_t c = text[i].unicode();
+            const char16_t c = Code(text[i]);
             if (c < '0' || c > '9') return false;
             value = value * 10 + (c - '0');
         }
         return true;
     };
     int y = 0, m = 0, d = 0;
-    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(0, 4, y) &&
-        digits(5, 2, m) && digits(8, 2, d))
-        return QDate(y, m, d);
-    return QDate::fromString(text, Qt::ISODate);
+    if (text.size() == 10 && Code(text[4]) == '-' && Code(text[7]) == '-' && digits(0, 4, y) &&
+        digits(5, 2, m) && digits(8, 2, d)) {
+        date = QDate(y, m, d);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QDate FromIso(const QString& text) {
+    QDate d;
+    return FromIsoText(text, d) ? d : QDate::fromString(text, Qt::ISODate);
+}
+QDate FromIsoUtf8(QByteArrayView text) {
+    QDate d;
+    return FromIsoText(text, d) ? d : QDate::fromString(QString::fromUtf8(text), Qt::ISODate);
 }
 int AxisPosition(const QDate& d) {
     return int(QDate(1900, 1, 1).daysTo(d));

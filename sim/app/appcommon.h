@@ -3,6 +3,7 @@
 // Shared routines of the clinic's remote procedures: arguments, dates, site switches.
 
 #include "procedure.h"
+#include "replywriter.h"
 #include "store.h"
 
 #include <QDate>
@@ -32,6 +33,9 @@ QDate ReadDate(const QString& text);
 QDate RequireDate(const QString& text, const QString& field);
 QString Iso(const QDate& d);
 QDate FromIso(const QString& text);
+QDate FromIsoUtf8(QByteArrayView text);
+// DateText's characters in a buffer of eight; false (nothing written) for an invalid date.
+bool WriteDateText(const QDate& d, char* out);
 // Axis position of a result on the INR chart: days since 1 January 1900.
 int AxisPosition(const QDate& d);
 QDate Today();

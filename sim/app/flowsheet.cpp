@@ -7,6 +7,7 @@
 
 #include "appcommon.h"
 
+#include "cp1252.h"
 #include "dates.h"
 #include "exceptions.h"
 #include "pieces.h"
@@ -93,41 +94,56 @@ QString AuthorName(Store& store, const QString& author) {
     return name.isEmpty() ? author : name;
 }
 
-QStringList Flowsheet(CallEnv& env, const Request& req) {
-    QString dfn = Arg(req, 0).trimmed();
-    QHash<qint64, QStringList> comments, complications;
-    QSqlQuery l = env.store.Exec("SELECT l.entry_id, l.kind, l.text FROM entry_lines l "
-                                 "JOIN entries e ON e.id = l.entry_id "
-                                 "WHERE e.dfn = ? AND e.deleted = 0 AND l.kind IN ('C', 'K') "
-                                 "ORDER BY l.entry_id, l.seq",
-                                 {dfn});
-    while (l.next())
-        (l.value(1).toString() == "C" ? comments : complications)[l.value(0).toLongLong()]
-            << l.value(2).toString();
-    QHash<QString, QString> authors;
-    QStringList out;
-    QSqlQuery q = env.store.Exec("SELECT id, entry_date, inr, location, pill_strength, twd, "
-                                 "daily, notice, extra, author, indication, goal, visit_kind "
-                                 "FROM entries WHERE dfn = ? AND deleted = 0 "
-                                 "ORDER BY entry_date, id",
-                                 {dfn});
-    while (q.next()) {
-        qint64 id = q.value(0).toLongLong();
-        const QStringList& c = comments[id];
-        const QStringList& k = complications[id];
-        QString author = q.value(9).toString();
-        if (!authors.contains(author)) authors.insert(author, AuthorName(env.store, author));
-        QStringList row = {QString::number(c.size()) + "," + QString::number(k.size()) + "|" +
-                               DateText(FromIso(q.value(1).toString())),
-                           QString::number(id)};
+QByteArray Flowsheet(CallEnv& env, const Request& req) {
+    const QString dfn = Arg(req, 0).trimmed();
+    // One row per comment or complication line of each entry (one row for an entry without
+    // either), in the order the lines are sent: the entry's columns, then the line's kind and
+    // text.
+    Rows q = env.store.Query(
+        "SELECT e.id, e.entry_date, e.inr, e.location, e.pill_strength, e.twd, e.daily, "
+        "e.notice, e.extra, e.author, e.indication, e.goal, e.visit_kind, l.kind, l.text "
+        "FROM entries e LEFT JOIN entry_lines l ON l.entry_id = e.id AND l.kind IN ('C', 'K') "
+        "WHERE e.dfn = ? AND e.deleted = 0 ORDER BY e.entry_date, e.id, l.kind, l.seq",
+        {dfn});
+    QHash<QByteArray, QByteArray> authors;
+    ReplyWriter out;
+    QList<QByteArray> lines; // of the entry being read, comments first
+    int comments = 0;
+    char date[8];
+    bool more = q.Next();
+    while (more) {
+        const qint64 id = q.Int(0);
+        const QByteArray author = q.Utf8(9).toByteArray();
+        auto name = authors.constFind(author);
+        if (name == authors.cend())
+            name =
+                authors.insert(author, ToCp1252(AuthorName(env.store, QString::fromUtf8(author))));
+        // The entry's line; its counts are known once its lines are read.
+        ReplyWriter head;
+        if (WriteDateText(FromIsoUtf8(q.Utf8(1)), date)) head.Bytes({date, 8});
+        head.Char('^').Number(id);
         for (int i = 2; i <= 8; ++i)
-            row << q.value(i).toString();
-        row << authors.value(author) << q.value(10).toString() << q.value(11).toString()
-            << q.value(12).toString();
-        out << row.join('^');
-        out << c << k;
+            head.Char('^').Utf8(q.Utf8(i));
+        head.Char('^').Bytes(*name);
+        for (int i = 10; i <= 12; ++i)
+            head.Char('^').Utf8(q.Utf8(i));
+        lines.clear();
+        comments = 0;
+        do {
+            const QByteArrayView kind = q.Utf8(13);
+            if (kind.isEmpty()) continue; // no lines
+            if (kind == "C") ++comments;
+            lines << ReplyWriter::Encoded(q.Utf8(14));
+        } while ((more = q.Next()) && q.Int(0) == id);
+        out.Line();
+        out.Number(comments).Char(',').Number(lines.size() - comments).Char('|');
+        out.Bytes(head.Finish());
+        for (const QByteArray& line : std::as_const(lines)) {
+            out.Line();
+            out.Bytes(line);
+        }
     }
-    return out;
+    return out.Finish();
 }
 
 // The patient's newest entry when it holds exactly what a filing brings: a workstation that
@@ -337,7 +353,7 @@ QStringList FileComplication(CallEnv& env, const Request& req) {
 } // namespace
 
 void RegisterFlowsheetProcedures() {
-    RegisterProcedure("QVZT1 FLOWTT", Access::Context, Flowsheet);
+    RegisterProcedure("QVZT1 FLOWTT", Access::Context, Writer(Flowsheet));
     RegisterProcedure("QVZT1 COMPTEST", Access::Context, FileVisit);
     RegisterProcedure("QVZT1 LOG", Access::Context, EditEntry);
     RegisterProcedure("QVZT3 COMPENT", Access::Context, FileComplication);

@@ -81,17 +81,20 @@ QStringList Hematocrit(CallEnv& env, const Request& req) {
             q.value(2).toString()};
 }
 
-QStringList LabInrs(CallEnv& env, const Request& req) {
-    QStringList out;
-    QSqlQuery q = env.store.Exec("SELECT value, taken, test_name FROM labs WHERE dfn = ? AND "
-                                 "test = 'INR' ORDER BY taken DESC, id DESC",
-                                 {Arg(req, 0)});
-    while (q.next()) {
-        QDate d = FromIso(q.value(1).toString());
-        out << q.value(0).toString() + "^" + q.value(2).toString() + "^" + DateText(d) + "^" +
-                   QString::number(AxisPosition(d));
+QByteArray LabInrs(CallEnv& env, const Request& req) {
+    ReplyWriter out;
+    Rows q = env.store.Query("SELECT value, taken, test_name FROM labs WHERE dfn = ? AND "
+                             "test = 'INR' ORDER BY taken DESC, id DESC",
+                             {Arg(req, 0)});
+    char date[8];
+    while (q.Next()) {
+        const QDate d = FromIsoUtf8(q.Utf8(1));
+        out.Line();
+        out.Utf8(q.Utf8(0)).Char('^').Utf8(q.Utf8(2)).Char('^');
+        if (WriteDateText(d, date)) out.Bytes({date, 8});
+        out.Char('^').Number(AxisPosition(d));
     }
-    return out;
+    return out.Finish();
 }
 
 QStringList Address(CallEnv& env, const Request& req) {
@@ -233,7 +236,7 @@ void RegisterPatientProcedures() {
     RegisterProcedure("QVWU HASKEY", Access::Context, HasKey);
     RegisterProcedure("QVZT PROVIDER", Access::Context, Provider);
     RegisterProcedure("QVZT HCT", Access::Context, Hematocrit);
-    RegisterProcedure("QVZT INR", Access::Context, LabInrs);
+    RegisterProcedure("QVZT INR", Access::Context, Writer(LabInrs));
     RegisterProcedure("QVZT3 PTADR", Access::Context, Address);
     RegisterProcedure("QVZT3 PTFONE", Access::Context, Phones);
     RegisterProcedure("QVZT1 OUTINR", Access::Context, OutsideInrs);

@@ -68,9 +68,10 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
             try {
                 CallEnv env{store, session};
                 try {
-                    const QStringList lines =
-                        store.Transaction([&] { return proc->handler(env, request); });
-                    reply.data = JoinLines(lines);
+                    reply.data = store.Transaction([&] {
+                        return proc->writer ? proc->writer(env, request)
+                                            : JoinLines(proc->handler(env, request));
+                    });
                     if (!env.journalError.isEmpty()) {
                         failed = true;
                         error = env.journalError;

@@ -1,5 +1,7 @@
 #include "procedure.h"
 
+#include "cp1252.h"
+
 #include <QHash>
 
 namespace sim {
@@ -35,9 +37,23 @@ QHash<QString, Secrets>& SecretTable() {
 } // namespace
 
 void RegisterProcedure(const QString& name, Access access, Handler handler, Secrets secrets) {
-    Table().insert(name, Procedure{name, access, std::move(handler), secrets});
+    Table().insert(name, Procedure{name, access, std::move(handler), {}, secrets});
     // A name once registered with secrets keeps them.
     if (secrets.all || !secrets.params.isEmpty()) SecretTable().insert(Folded(name), secrets);
+}
+
+void RegisterProcedure(const QString& name, Access access, Writer writer) {
+    Handler lines = [writer](CallEnv& env, const Request& request) {
+        return LinesOf(writer(env, request));
+    };
+    Table().insert(name, Procedure{name, access, std::move(lines), std::move(writer), {}});
+}
+
+QStringList LinesOf(const QByteArray& data) {
+    if (data.isEmpty()) return {};
+    QStringList lines = FromCp1252(data).split(QStringLiteral("\r\n"));
+    if (data.endsWith("\r\n")) lines.removeLast(); // the line ending of an empty last line
+    return lines;
 }
 
 Secrets SecretsOf(const QString& name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -63,6 +64,9 @@ struct CallEnv {
 
 // Returns the result lines; the server joins them with CR LF.
 using Handler = std::function<QStringList(CallEnv&, const Request&)>;
+// Returns the reply's data bytes as JoinLines would make them of the result lines: for the
+// replies of many lines, written without a QString for each value (see ReplyWriter).
+using Writer = std::function<QByteArray(CallEnv&, const Request&)>;
 
 // Who may run a procedure: anyone connected, a signed-on user, or a user in an application
 // context that lists the procedure.
@@ -78,12 +82,16 @@ struct Secrets {
 struct Procedure {
     QString name;
     Access access = Access::Context;
-    Handler handler;
+    Handler handler; // for a procedure with a writer: the writer's bytes as lines
+    Writer writer;   // empty for most procedures
     Secrets secrets;
 };
 
 // The process-wide table of procedures. Names compare exactly.
 void RegisterProcedure(const QString& name, Access access, Handler handler, Secrets secrets = {});
+void RegisterProcedure(const QString& name, Access access, Writer writer);
+// The lines of a reply's data bytes: the inverse of JoinLines.
+QStringList LinesOf(const QByteArray& data);
 const Procedure* FindProcedure(const QString& name);
 // The secret parameters of the procedure of this name in any case and spacing, so that a
 // misspelt call to a sign-on or signature procedure keeps its codes out of the journal too.

@@ -3,12 +3,14 @@
 #include <QAtomicInt>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 #include <algorithm>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -148,6 +150,9 @@ void Store::CheckpointInBackground(int intervalMs) {
 }
 
 Store::~Store() {
+    for (const CachedStatement& c : std::as_const(m_statements))
+        sqlite3_finalize(c.stmt);
+    m_statements.clear();
     m_checkpointer.reset();
     m_journalQuery.reset();
     if (m_journalDb.isValid()) {
@@ -216,6 +221,105 @@ QSqlQuery Store::Exec(const QString& sql, const QVariantList& binds) {
         throw StoreError("statement failed: " + q.lastError().text().toStdString() + " in " +
                          sql.left(200).toStdString());
     return q;
+}
+
+sqlite3* Store::Handle() {
+    return *static_cast<sqlite3* const*>(m_db.driver()->handle().constData());
+}
+
+Rows Store::Query(const char* sql, const QVariantList& binds) {
+    sqlite3* db = Handle();
+    const QByteArray key = QByteArray::fromRawData(sql, qstrlen(sql));
+    auto it = m_statements.find(key);
+    sqlite3_stmt* stmt = nullptr;
+    bool cached = false;
+    if (it != m_statements.end() && !it->inUse) {
+        stmt = it->stmt;
+        cached = true;
+    } else {
+        // A statement already being read (a nested use of the same text) gets one of its own.
+        const unsigned flags = it == m_statements.end() ? SQLITE_PREPARE_PERSISTENT : 0;
+        if (sqlite3_prepare_v3(db, sql, -1, flags, &stmt, nullptr) != SQLITE_OK)
+            throw StoreError(std::string("prepare failed: ") + sqlite3_errmsg(db) + " in " + sql);
+        if (it == m_statements.end()) {
+            it = m_statements.insert(QByteArray(sql), CachedStatement{stmt, false});
+            cached = true;
+        }
+    }
+    if (cached) it->inUse = true;
+    Rows rows(this, stmt, cached);
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant v = Bound(binds[i]);
+        int rc = SQLITE_OK;
+        switch (v.typeId()) {
+        case QMetaType::UnknownType:
+            rc = sqlite3_bind_null(stmt, i + 1);
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+            rc = sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+            break;
+        default: {
+            const QString text = v.toString();
+            rc = sqlite3_bind_text16(stmt, i + 1, text.utf16(), int(text.size() * 2),
+                                     SQLITE_TRANSIENT);
+        }
+        }
+        if (rc != SQLITE_OK)
+            throw StoreError(std::string("bind failed: ") + sqlite3_errmsg(db) + " in " + sql);
+    }
+    return rows;
+}
+
+Rows::Rows(Rows&& other) noexcept
+    : m_store(other.m_store), m_stmt(other.m_stmt), m_cached(other.m_cached) {
+    other.m_stmt = nullptr;
+}
+
+Rows::~Rows() {
+    Release();
+}
+
+void Rows::Release() {
+    if (!m_stmt) return;
+    if (m_cached) {
+        sqlite3_reset(m_stmt);
+        sqlite3_clear_bindings(m_stmt);
+        for (auto& c : m_store->m_statements)
+            if (c.stmt == m_stmt) c.inUse = false;
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
+    m_stmt = nullptr;
+}
+
+bool Rows::Next() {
+    if (!m_stmt) return false;
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) {
+        Release();
+        return false;
+    }
+    const std::string error = sqlite3_errmsg(sqlite3_db_handle(m_stmt));
+    Release();
+    throw StoreError("statement failed: " + error);
+}
+
+QByteArrayView Rows::Utf8(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(m_stmt, column)) : QByteArrayView();
+}
+
+QString Rows::Text(int column) const {
+    return QString::fromUtf8(Utf8(column));
+}
+
+qint64 Rows::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
 }
 
 QVariant Store::Scalar(const QString& sql, const QVariantList& binds) {

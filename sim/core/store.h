@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArrayView>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -9,10 +11,39 @@
 #include <stdexcept>
 #include <type_traits>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace sim {
 
 struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+class Store;
+
+// The rows of a statement run through Store::Query, read straight from SQLite as UTF-8: no
+// QVariant or UTF-16 copy of each value. The statement goes back to the store's cache when the
+// rows end or go out of scope.
+class Rows {
+public:
+    Rows(Rows&& other) noexcept;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
+    bool Next(); // throws StoreError on failure
+    QByteArrayView Utf8(int column) const;
+    QString Text(int column) const;
+    qint64 Int(int column) const;
+
+private:
+    friend class Store;
+    Rows(Store* store, sqlite3_stmt* stmt, bool cached)
+        : m_store(store), m_stmt(stmt), m_cached(cached) {}
+    void Release();
+    Store* m_store;
+    sqlite3_stmt* m_stmt;
+    bool m_cached;
 };
 
 // The training server's SQLite store: write-ahead logging, the schema applied by version number
@@ -32,6 +63,9 @@ public:
 
     // Runs one statement with positional bound values ("?"); throws StoreError on failure.
     QSqlQuery Exec(const QString& sql, const QVariantList& binds = {});
+    // As Exec, through a statement prepared once and kept for the next call with the same text;
+    // for the reads that return many rows.
+    Rows Query(const char* sql, const QVariantList& binds = {});
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& sql, const QVariantList& binds = {});
     int SchemaVersion();
@@ -47,6 +81,8 @@ public:
     void CheckpointInBackground(int intervalMs = 500);
 
 private:
+    friend class Rows;
+    sqlite3* Handle();
     // Creates the file owner-only when it is missing; takes group and other rights away.
     static void KeepPrivate(const QString& path, bool create);
     void Begin();
@@ -61,6 +97,11 @@ private:
     std::unique_ptr<QSqlQuery> m_journalQuery;
     struct Checkpointer;
     std::unique_ptr<Checkpointer> m_checkpointer;
+    struct CachedStatement {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    QHash<QByteArray, CachedStatement> m_statements; // by their text
     int m_depth = 0;
     bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };

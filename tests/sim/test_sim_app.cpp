@@ -2,8 +2,10 @@
 
 #include "appcommon.h"
 #include "demo.h"
+#include "dispatcher.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "replywriter.h"
 #include "settings.h"
 #include "store.h"
 
@@ -696,6 +698,55 @@ TEST(SimAppScale, TenTimesTheHistoryKeepsTwoDigitYearsUnambiguous) {
     req.params = {Lit("1000")};
     EXPECT_EQ(FindProcedure("QVZT INR")->handler(env, req).size(), 20000);
     Dates::SetNow(QDateTime());
+}
+
+// The long replies are written as bytes: they must be what JoinLines makes of the same lines,
+// and read back as those lines.
+TEST(ReplyWriter, WritesWhatJoinLinesMakesOfTheSameLines) {
+    const QList<QStringList> cases = {
+        {},
+        {""},
+        {"a"},
+        {"a", ""},
+        {"", "b"},
+        {"a", "", ""},
+        {"caf\u00e9^na\u00efve", "\u20ac 5"}, // in Windows-1252
+        {"\u03a9 x"},                         // not: '?'
+    };
+    for (const QStringList& lines : cases) {
+        ReplyWriter w;
+        for (const QString& line : lines) {
+            w.Line();
+            w.Utf8(line.toUtf8());
+        }
+        const QByteArray joined = JoinLines(lines);
+        EXPECT_EQ(w.Finish(), joined) << qPrintable(lines.join('|'));
+        if (!lines.join("").contains(QChar(0x03a9))) EXPECT_EQ(LinesOf(joined), lines);
+    }
+}
+
+TEST(StoreQuery, BindsValuesAndServesTheSameStatementNested) {
+    QTemporaryDir dir;
+    Store store(dir.filePath("q.db"));
+    store.Exec("CREATE TABLE t(k TEXT, n INTEGER, v TEXT)");
+    for (int i = 1; i <= 3; ++i)
+        store.Exec("INSERT INTO t VALUES (?, ?, ?)", {QString::number(i), i, QVariant()});
+    const char* sql = "SELECT k, n, v IS NULL FROM t WHERE n >= ? ORDER BY n";
+    int pairs = 0;
+    Rows outer = store.Query(sql, {2});
+    while (outer.Next()) {
+        EXPECT_EQ(outer.Text(0), QString::number(outer.Int(1)));
+        EXPECT_EQ(outer.Int(2), 1);
+        Rows inner = store.Query(sql, {outer.Int(1)}); // the same text while the outer reads
+        while (inner.Next())
+            ++pairs;
+    }
+    EXPECT_EQ(pairs, 3); // 2 with 2 and 3, 3 with 3
+    Rows again = store.Query(sql, {QStringLiteral("3")});
+    ASSERT_TRUE(again.Next());
+    EXPECT_EQ(again.Utf8(0), "3");
+    EXPECT_FALSE(again.Next());
+    EXPECT_THROW(store.Query("SELECT nothing FROM nowhere"), StoreError);
 }
 
 } // namespace
