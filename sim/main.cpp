@@ -322,6 +322,7 @@ int main(int argc, char** argv) {
         options.maxPerAddress = args.maxPerAddress;
         RaiseFileLimit();
         store.CheckpointInBackground();
+        store.DeferSyncs(); // the server syncs each storing call before answering it
         sim::Server server(store, faults, options);
         QString error;
         if (!server.Start(&error))

@@ -8,7 +8,9 @@
 
 #include <QNetworkInterface>
 #include <QThread>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace sim {
 
@@ -34,6 +36,8 @@ Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
     m_hashPool.setMaxThreadCount(m_options.hashThreads > 0
                                      ? m_options.hashThreads
                                      : qMax(1, QThread::idealThreadCount() - 1));
+    m_syncPool.setMaxThreadCount(1);
+    m_syncPool.setExpiryTimeout(-1);
     connect(&m_listener, &QTcpServer::newConnection, this, &Server::OnNewConnection);
     // Out of file descriptors: accept again a little later instead of spinning on the listener.
     connect(&m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
@@ -46,6 +50,7 @@ Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
 
 Server::~Server() {
     m_hashPool.waitForDone();
+    m_syncPool.waitForDone();
     // The connections go while the counts they leave are still there (QObject would delete its
     // children only after this object's members are gone).
     qDeleteAll(findChildren<Connection*>(Qt::FindDirectChildrenOnly));
@@ -114,6 +119,32 @@ void Server::OnNewConnection() {
     }
 }
 
+void Server::AfterSync(QObject* context, std::function<void(bool)> done) {
+    const qint64 commit = ++m_commits; // its commit is in the log already
+    QPointer<QObject> target(context);
+    m_syncPool.start([this, commit, target, done = std::move(done)] {
+        bool ok = true;
+        if (m_synced.load() < commit) {
+            const qint64 upTo = m_commits.load(); // the commits this sync covers
+            ok = m_store.SyncLog();
+            if (ok) {
+                qint64 known = m_synced.load();
+                while (known < upTo && !m_synced.compare_exchange_weak(known, upTo)) {
+                }
+            } else {
+                qWarning("norvane-sim: cannot sync the store's log to disk: %s",
+                         qPrintable(qt_error_string(errno)));
+            }
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [target, done, ok] {
+                if (target) done(ok);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
 void Server::ConnectBack(const QHostAddress& address, quint16 port) {
     auto* socket = new QTcpSocket(this);
     connect(socket, &QTcpSocket::connected, this, [this, socket] {
@@ -133,6 +164,9 @@ Connection::Connection(Server& server, QTcpSocket* socket)
       m_address(socket->peerAddress().toString()) {
     server.Attach(m_address);
     socket->setParent(this);
+    // Each reply goes out whole at once: nothing is held back for the acknowledgement of an
+    // earlier segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_session.connectionId = server.NextConnectionId();
     m_session.peerAddress = m_address;
     m_session.serverPort = server.Port();
@@ -219,9 +253,11 @@ void Connection::HandleCall(const WireMessage& message) {
     m_waiting.reset();
     m_waitingFault.reset();
     Reply reply;
+    Store& store = m_server.store();
+    const qint64 changes = store.Changes();
     try {
         users::HashMemoScope memo(&m_hashes);
-        reply = Dispatch(m_server.store(), m_session, message.request, fault ? &*fault : nullptr);
+        reply = Dispatch(store, m_session, message.request, fault ? &*fault : nullptr);
     } catch (const users::HashNeeded& need) {
         m_waiting = message;
         m_waitingFault = fault;
@@ -230,6 +266,27 @@ void Connection::HandleCall(const WireMessage& message) {
     }
     m_hashes.Clear();
     const QByteArray bytes = EncodeReply(reply.segmentOne, reply.segmentTwo, reply.data);
+    if (store.SyncsDeferred() && store.Changes() != changes) {
+        // The call stored something: it is answered once that is on disk.
+        m_busy = true;
+        m_server.AfterSync(this, [this, bytes, fault](bool ok) {
+            m_busy = false;
+            if (m_closing) return;
+            Answer(ok ? bytes
+                      : EncodeReply({}, {},
+                                    kServerErrorMark +
+                                        ToCp1252(QStringLiteral(
+                                            "The training server could not write the call's "
+                                            "changes to disk."))),
+                   fault);
+            Process();
+        });
+        return;
+    }
+    Answer(bytes, fault);
+}
+
+void Connection::Answer(const QByteArray& bytes, const std::optional<FaultRule>& fault) {
     if (fault && fault->kind == FaultRule::Kind::CloseMidReply) {
         SendAndClose(bytes.left(qMax<qsizetype>(1, bytes.size() / 2)));
         return;
@@ -258,6 +315,10 @@ void Connection::Hash(const users::HashInput& input) {
     Server* server = &m_server;
     QPointer<Connection> self(this);
     m_server.hashPool().start([server, self, input] {
+        // A hash thread gives way to the serving thread when the processors are busy: a
+        // sign-on may take longer, the other workstations' calls do not.
+        thread_local const bool lowered = ::setpriority(PRIO_PROCESS, ::gettid(), 10) == 0;
+        Q_UNUSED(lowered);
         const QString hex = users::Derive(input);
         QMetaObject::invokeMethod(
             server,

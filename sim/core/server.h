@@ -14,6 +14,8 @@
 #include <QTcpSocket>
 #include <QThreadPool>
 #include <QTimer>
+#include <atomic>
+#include <functional>
 #include <optional>
 
 namespace sim {
@@ -22,7 +24,8 @@ class Store;
 
 // The broker listener: one event loop, one Connection per workstation connection. The code
 // hashes of sign-on and signature calls run on a pool of their own threads, so that a sign-on
-// never holds up the other workstations.
+// never holds up the other workstations; so does the disk sync of a call that stored something,
+// when the store defers its syncs: its reply waits for the sync, the other calls do not.
 class Server : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +48,9 @@ public:
     Faults& faults() { return m_faults; }
     const Options& options() const { return m_options; }
     QThreadPool& hashPool() { return m_hashPool; }
+    // Once the store's log is synced (with every commit made so far), runs done(ok) on the
+    // serving thread, unless context is gone. Commits that wait at the same time share one sync.
+    void AfterSync(QObject* context, std::function<void(bool ok)> done);
     qint64 NextConnectionId() { return ++m_lastConnectionId; }
     // "{KRP}": opens the connection back to the workstation and serves its calls there.
     void ConnectBack(const QHostAddress& address, quint16 port);
@@ -62,6 +68,9 @@ private:
     Options m_options;
     QTcpServer m_listener;
     QThreadPool m_hashPool;
+    QThreadPool m_syncPool;           // one thread
+    std::atomic<qint64> m_commits{0}; // commits waiting for a sync, counted
+    std::atomic<qint64> m_synced{0};  // of them, the count known to be on disk
     qint64 m_lastConnectionId = 0;
     int m_connections = 0;
     QHash<QString, int> m_perAddress;
@@ -81,6 +90,8 @@ private:
     void Handle(WireMessage& message);
     void HandleCall(const WireMessage& message);
     void HandleConnect(const WireMessage& message);
+    // Sends a call's reply as its fault, if any, and the session want it.
+    void Answer(const QByteArray& bytes, const std::optional<FaultRule>& fault);
     void Hash(const users::HashInput& input);
     void Send(const QByteArray& bytes);
     void SendAndClose(const QByteArray& bytes);

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
@@ -147,6 +148,29 @@ void Store::CheckpointInBackground(int intervalMs) {
     if (m_journalDb.isValid()) QSqlQuery(m_journalDb).exec("PRAGMA wal_autocheckpoint=0");
     m_checkpointer =
         std::make_unique<Checkpointer>(m_path, m_connectionName + "-checkpoint", intervalMs);
+}
+
+void Store::DeferSyncs() {
+    if (m_path == QLatin1String(":memory:")) return;
+    // In write-ahead mode a commit at NORMAL writes the log without syncing it; the database
+    // stays whole whatever happens, and SyncLog makes the commits durable.
+    Exec("PRAGMA synchronous=NORMAL");
+    m_syncsDeferred = true;
+}
+
+qint64 Store::Changes() {
+    return sqlite3_total_changes64(Handle());
+}
+
+bool Store::SyncLog() const {
+    // A descriptor of its own, opened for each sync: it is the log file as it is now.
+    const int fd = ::open(QFile::encodeName(m_path + "-wal").constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT; // no log: every commit is in the database file
+    const bool ok = ::fdatasync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error; // the sync's, for the caller's message
+    return ok;
 }
 
 Store::~Store() {

@@ -49,7 +49,8 @@ private:
 // The training server's SQLite store: write-ahead logging, the schema applied by version number
 // (sim/schema.sql, sections headed "-- version N"), SQL with bound parameters only. The
 // database and its log files are readable by their owner only: they hold the journal and the
-// code hashes. Each transaction is synced to disk when it commits; journal rows are not.
+// code hashes. Each transaction is synced to disk when it commits (or, once DeferSyncs was
+// called, before the server answers the call that made it); journal rows are not.
 class Store {
 public:
     explicit Store(const QString& path);
@@ -80,6 +81,18 @@ public:
     // disk sync, then never holds up a call. Commits stay synced as before.
     void CheckpointInBackground(int intervalMs = 500);
 
+    // From now on a commit does not wait for the disk: whoever reports a commit first makes
+    // it durable with SyncLog, which may run on any thread (the server's sync thread), so that
+    // a filing's disk sync never holds up the calls of the other workstations.
+    void DeferSyncs();
+    bool SyncsDeferred() const { return m_syncsDeferred; }
+    // Rows this store's connection has changed since it opened: a call that changed none has
+    // nothing to sync.
+    qint64 Changes();
+    // Syncs the write-ahead log, and with it every commit made so far; false when the disk
+    // reports an error.
+    bool SyncLog() const;
+
 private:
     friend class Rows;
     sqlite3* Handle();
@@ -103,6 +116,7 @@ private:
     };
     QHash<QByteArray, CachedStatement> m_statements; // by their text
     int m_depth = 0;
+    bool m_syncsDeferred = false;
     bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };
 

@@ -721,7 +721,9 @@ TEST(ReplyWriter, WritesWhatJoinLinesMakesOfTheSameLines) {
         }
         const QByteArray joined = JoinLines(lines);
         EXPECT_EQ(w.Finish(), joined) << qPrintable(lines.join('|'));
-        if (!lines.join("").contains(QChar(0x03a9))) EXPECT_EQ(LinesOf(joined), lines);
+        if (!lines.join("").contains(QChar(0x03a9))) {
+            EXPECT_EQ(LinesOf(joined), lines);
+        }
     }
 }
 
