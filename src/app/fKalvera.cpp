@@ -15,6 +15,7 @@
 #include "profile.h"
 #include "recordhost.h"
 #include "recordloader.h"
+#include "screenreader.h"
 #include "signon.h"
 #include "splash.h"
 #include "visit/tsExit.h"
@@ -22,6 +23,7 @@
 #include "visit/tsNewFSEntry.h"
 #include "visit/tsOLD.h"
 #include "visitload.h"
+#include "windowaccess.h"
 
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
@@ -63,6 +65,7 @@ TfrmKalvera::TfrmKalvera(QWidget* parent) : TfrmKalvera(Options{}, parent) {}
 TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_arguments(options.Arguments) {
     g_instance = this;
+    RegisterWindowAccess();
     setObjectName("frmKalvera");
     setWindowTitle("Kalvera");
     BuildFrame();
@@ -321,6 +324,7 @@ void TfrmKalvera::StartupSequence() {
 
     // With a screen reader the header's texts are Tab stops.
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
+    Access::StartScreenReaderWatch();
 
     // Start-up complete.
     raise();
