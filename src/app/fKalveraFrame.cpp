@@ -8,6 +8,7 @@
 #include "clinical/tsComplications.h"
 #include "clinicqueries.h"
 #include "editmenu.h"
+#include "scaleform.h"
 #include "frmbroker.h"
 #include "headerpanel.h"
 #include "helpopener.h"
@@ -48,9 +49,7 @@ void SetHelp(QWidget* page, int context, const QString& keyword) {
 } // namespace
 
 void TfrmKalvera::BuildFrame() {
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setFont(ProgramFont(font()));
 
     auto* client = new QWidget(this);
     client->setObjectName("pnlClient");

@@ -68,7 +68,10 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     cbxSite->setToolTip("Choose the Clinic which is following the patient");
 
     lblAutoPrimIndicCap = Label(this, "lblAutoPrimIndicCap", "Primary Indication:", 8, 72, 112);
-    lblAutoPrimIndic = StaticText(this, "lblAutoPrimIndic", {}, 120, 72, 168);
+    // A long indication takes two lines between the clinic and the indication boxes.
+    lblAutoPrimIndic = StaticText(this, "lblAutoPrimIndic", {}, 120, 66, 168, 26);
+    lblAutoPrimIndic->setWordWrap(true);
+    lblAutoPrimIndic->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblAutoPrimIndicCap->hide();
     lblAutoPrimIndic->hide();
 

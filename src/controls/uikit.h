@@ -4,6 +4,8 @@
 // objectName and its geometry in pixels, as the window designer placed it; and for showing a
 // model's values in controls without disturbing a control that already shows them.
 
+#include "dates.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,6 +21,7 @@
 #include <QWidget>
 
 namespace UiKit {
+
 
 template <typename T> T* Named(T* w, const char* name, int x, int y, int width, int height) {
     w->setObjectName(QString::fromLatin1(name));
@@ -67,6 +70,15 @@ inline QDateEdit* DatePicker(QWidget* parent, const char* name, int x, int y, in
                              int height = 21) {
     auto* d = Named(new QDateEdit(parent), name, x, y, width, height);
     d->setCalendarPopup(true);
+    // The same short date as every other date of the window; a two-digit year typed in is read
+    // within 50 years of today, as typed dates are.
+    d->setDisplayFormat(Dates::ShortDateFormat());
+    QObject::connect(d, &QDateEdit::editingFinished, d, [d] {
+        if (d->displayFormat().contains(QLatin1String("yyyy"))) return;
+        const int years = d->date().year() - Dates::Today().year();
+        if (years < -50) d->setDate(d->date().addYears(100));
+        if (years > 50) d->setDate(d->date().addYears(-100));
+    });
     return d;
 }
 

@@ -24,7 +24,8 @@ using namespace UiKit;
 
 namespace {
 
-const int kColumnWidths[] = {66, 53, 53, 53, 42};
+// "Pt Notice" and its values ("in person") need the room the INR values do not.
+const int kColumnWidths[] = {66, 46, 60, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 

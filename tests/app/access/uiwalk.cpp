@@ -93,6 +93,8 @@ QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly) {
     };
     for (QWidget* w : WidgetsOf(window, visibleOnly)) {
         if (InsideComposite(w) && !qobject_cast<QTableView*>(w)) continue;
+        // A hidden control placed by a layout has no geometry of its own until it shows.
+        if (!w->isVisibleTo(window) && w->parentWidget() && w->parentWidget()->layout()) continue;
         const QFontMetrics fm(w->font());
         if (auto* label = qobject_cast<QLabel*>(w)) {
             const QString text = label->text();
@@ -120,6 +122,8 @@ QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly) {
             else
                 continue;
             const QRect contents = button->style()->subElementRect(element, &option, button);
+            // A box as narrow as its indicator keeps its caption for the screen reader only.
+            if (contents.width() <= 0) continue;
             int need = TextWidth(fm, text);
             if (!button->icon().isNull()) need += button->iconSize().width() + 4;
             check(button, button->text(), need, contents.width());
@@ -137,8 +141,13 @@ QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly) {
             for (int c = 0; c < model->columnCount(); ++c) {
                 if (grid->isColumnHidden(c) || grid->columnWidth(c) == 0) continue;
                 const QString heading = model->headerData(c, Qt::Horizontal).toString();
+                // The heading is drawn inside the header's margins.
+                const int headerMargin =
+                    header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
                 if (!header->isHidden())
-                    check(grid, "heading " + heading, header->sectionSizeHint(c),
+                    check(grid, "heading " + heading,
+                          QFontMetrics(header->font()).horizontalAdvance(heading) +
+                              2 * headerMargin,
                           header->sectionSize(c));
                 for (int r = 0; r < model->rowCount(); ++r) {
                     const QString value = model->index(r, c).data().toString();

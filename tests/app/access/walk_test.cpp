@@ -5,6 +5,7 @@
 #include "fBridgeComment.h"
 #include "fKalvera.h"
 #include "fRDV.h"
+#include "headerpanel.h"
 #include "frmbroker.h"
 #include "frmsignon.h"
 #include "ftimeout.h"
@@ -15,6 +16,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -30,8 +32,8 @@ protected:
         RegisterWindowAccess();
     }
 
-    void StartPatient() {
-        Start({"D=106"});
+    void StartPatient(const QString& dfn = "106") {
+        Start({"D=" + dfn});
         ASSERT_FALSE(window->Terminated());
         window->show();
         QApplication::processEvents();
@@ -54,6 +56,17 @@ protected:
                 visit(tab);
             }
         }
+    }
+
+    void ExpectNothingCutOff() {
+        ForEachTab([this](const QString& tab) {
+            const QList<uiwalk::Clip> clips = uiwalk::ClippedCaptions(window.get(), true);
+            EXPECT_TRUE(clips.isEmpty()) << tab.toStdString() << ":\n"
+                                         << uiwalk::Describe(clips).toStdString();
+        });
+        const QList<uiwalk::Clip> hidden = uiwalk::ClippedCaptions(window.get(), false);
+        EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n"
+                                      << uiwalk::Describe(hidden).toStdString();
     }
 
     // The windows besides the main one, shown the way the program shows them.
@@ -103,13 +116,7 @@ TEST_F(WindowWalkTest, DialogsNameEveryControl) {
 
 TEST_F(WindowWalkTest, NoCaptionIsCutOff) {
     StartPatient();
-    ForEachTab([this](const QString& tab) {
-        const QList<uiwalk::Clip> clips = uiwalk::ClippedCaptions(window.get(), true);
-        EXPECT_TRUE(clips.isEmpty()) << tab.toStdString() << ":\n"
-                                     << uiwalk::Describe(clips).toStdString();
-    });
-    const QList<uiwalk::Clip> hidden = uiwalk::ClippedCaptions(window.get(), false);
-    EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n" << uiwalk::Describe(hidden).toStdString();
+    ExpectNothingCutOff();
 
     window->CreateBridgeCommentDlg();
     window->CreateEncounterWindow();
@@ -127,6 +134,13 @@ TEST_F(WindowWalkTest, NoCaptionIsCutOff) {
             << dialog->objectName().toStdString() << ":\n" << uiwalk::Describe(clips).toStdString();
         dialog->hide();
     }
+}
+
+// The second clinic names an automatic primary indication, which the header shows.
+TEST_F(WindowWalkTest, NoCaptionIsCutOffWithTheAutomaticIndication) {
+    StartPatient("102");
+    ASSERT_FALSE(window->pnlTop->lblAutoPrimIndic->isHidden());
+    ExpectNothingCutOff();
 }
 
 } // namespace

@@ -277,7 +277,7 @@ TEST(FlowsheetPageTest, GridSettings) {
         widths << page.stgAC->columnWidth(c);
     }
     EXPECT_EQ(headers, (QStringList{"INR date", "INR", "Pt Notice", "TWD", "Comp"}));
-    EXPECT_EQ(widths, (QList<int>{66, 53, 53, 53, 42}));
+    EXPECT_EQ(widths, (QList<int>{66, 46, 60, 53, 42}));
     EXPECT_EQ(page.stgAC->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(page.stgAC->toolTip(), "Select ROW to see comments.");
     EXPECT_EQ(page.btnEdit->text(), "&Edit");
