@@ -22,7 +22,6 @@
 
 namespace UiKit {
 
-
 template <typename T> T* Named(T* w, const char* name, int x, int y, int width, int height) {
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(x, y, width, height);
@@ -70,15 +69,9 @@ inline QDateEdit* DatePicker(QWidget* parent, const char* name, int x, int y, in
                              int height = 21) {
     auto* d = Named(new QDateEdit(parent), name, x, y, width, height);
     d->setCalendarPopup(true);
-    // The same short date as every other date of the window; a two-digit year typed in is read
-    // within 50 years of today, as typed dates are.
+    // The same short date as every other date of the window (a two-digit year typed in keeps
+    // the century of the date shown).
     d->setDisplayFormat(Dates::ShortDateFormat());
-    QObject::connect(d, &QDateEdit::editingFinished, d, [d] {
-        if (d->displayFormat().contains(QLatin1String("yyyy"))) return;
-        const int years = d->date().year() - Dates::Today().year();
-        if (years < -50) d->setDate(d->date().addYears(100));
-        if (years > 50) d->setDate(d->date().addYears(-100));
-    });
     return d;
 }
 

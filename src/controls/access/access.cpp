@@ -138,6 +138,10 @@ QString TKovan508AccessibilityManager::SpokenText(const QString& component) cons
 
 void TKovan508AccessibilityManager::ApplyEntry(const TAccessEntry& entry, QWidget* control) const {
     if (entry.Status() == TAccessStatus::stsDefault) return;
+    // The label also labels the control for the platform (a combo box is named by it there).
+    if (!entry.Label.isEmpty())
+        if (auto* label = qobject_cast<QLabel*>(Control(entry.Label)); label && !label->buddy())
+            label->setBuddy(control);
     const QString spoken = SpokenText(entry.Component);
     if (!spoken.isEmpty()) SetName(control, spoken);
 }

@@ -5,7 +5,9 @@
 #include "fBridgeComment.h"
 #include "fKalvera.h"
 #include "fRDV.h"
+#include "clinicqueries.h"
 #include "headerpanel.h"
+#include "tsSTAT.h"
 #include "frmbroker.h"
 #include "frmsignon.h"
 #include "ftimeout.h"
@@ -16,7 +18,11 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -134,6 +140,64 @@ TEST_F(WindowWalkTest, NoCaptionIsCutOff) {
             << dialog->objectName().toStdString() << ":\n" << uiwalk::Describe(clips).toStdString();
         dialog->hide();
     }
+}
+
+// What the screen reader hears for the controls whose texts are given, and how a check box is
+// operated.
+TEST_F(WindowWalkTest, SpokenTextsOfTheMainWindow) {
+    StartPatient();
+    auto name = [](QWidget* w) {
+        return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+    };
+    auto child = [this](const char* objectName) {
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->objectName() == QLatin1String(objectName)) return w;
+        return static_cast<QWidget*>(nullptr);
+    };
+    const struct {
+        const char* component;
+        const char* spoken;
+    } cases[] = {
+        {"ckbDC", "Discharged from Clinic"},
+        {"memMCother", "Enter comments pertaining to the compication(s)"},
+        {"btnCloseInstr", "Close New Patient Entry Instructions"},
+        {"edtStop", "Stop Date:"},
+        {"edtCTSun", "Sunday tablets"},
+    };
+    EXPECT_EQ(name(window.get()), "Kalvera");
+    for (const auto& c : cases) {
+        QWidget* w = child(c.component);
+        ASSERT_NE(w, nullptr) << c.component;
+        EXPECT_EQ(name(w), c.spoken) << c.component;
+    }
+    // A combo box's name is its value; its label names it through the labelled-by relation.
+    QAccessibleInterface* goal = QAccessible::queryAccessibleInterface(child("cbxINRGoal"));
+    const auto labels = goal->relations(QAccessible::Label);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels[0].first->text(QAccessible::Name), "INR Goal:");
+
+    auto* dc = qobject_cast<QAbstractButton*>(child("ckbDC"));
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(dc)->text(QAccessible::Description),
+              dc->isChecked() ? "to clear check mark press space bar" : "to check press space bar");
+}
+
+// A new clinic query replaces the heading and the list of the one before; long lines wrap.
+TEST_F(WindowWalkTest, UtilitiesShowOnlyTheLastQuery) {
+    StartPatient();
+    window->pcMain->setCurrentWidget(window->tsSTAT);
+    TClinicQueries* q = window->tsSTAT->Queries;
+    q->btnXPC->click();
+    EXPECT_TRUE(q->pnlPC->isVisible());
+    q->btnLost->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(q->pnlPC->isVisible());
+    EXPECT_TRUE(q->pnlTWeek->isVisible());
+    EXPECT_TRUE(q->lblBOX->text().endsWith(": Patients Lost to Follow-Up"));
+    q->memTWeek->setPlainText(QString(300, QLatin1Char('x')).replace(10, 1, " "));
+    QApplication::processEvents();
+    EXPECT_FALSE(q->memTWeek->horizontalScrollBar()->isVisible());
+    EXPECT_GT(q->memTWeek->width(), 400);
 }
 
 // The second clinic names an automatic primary indication, which the header shows.
