@@ -4,8 +4,6 @@
 // objectName and its geometry in pixels, as the window designer placed it; and for showing a
 // model's values in controls without disturbing a control that already shows them.
 
-#include "dates.h"
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -69,9 +67,9 @@ inline QDateEdit* DatePicker(QWidget* parent, const char* name, int x, int y, in
                              int height = 21) {
     auto* d = Named(new QDateEdit(parent), name, x, y, width, height);
     d->setCalendarPopup(true);
-    // The same short date as every other date of the window (a two-digit year typed in keeps
-    // the century of the date shown).
-    d->setDisplayFormat(Dates::ShortDateFormat());
+    // The same short date as the record's dates around it, "12/22/26" (a two-digit year typed
+    // in keeps the century of the date shown).
+    d->setDisplayFormat(QStringLiteral("MM/dd/yy"));
     return d;
 }
 

@@ -200,12 +200,10 @@ TEST_F(ScreenReaderWatchTest, NoWatchWhenAReaderRunsAtStart) {
     EXPECT_FALSE(Access::ScreenReaderWatchRunning());
 }
 
-// The pickers show the window's short dates; typing a two-digit year keeps the century.
+// The pickers show the record's short dates; typing a two-digit year keeps the century.
 TEST(DatePickerTest, ShortDateWithTwoDigitYear) {
     QWidget window;
-    Dates::SetFormats("MM/dd/yy", "dddd, MMMM d, yyyy", "h:mm:ss AP");
     QDateEdit* picker = UiKit::DatePicker(&window, "dtpRemind", 4, 4, 100);
-    Dates::ResetFormats();
     picker->setDate(QDate(2026, 12, 22));
     EXPECT_EQ(picker->text(), "12/22/26");
     window.show();

@@ -43,8 +43,8 @@ bool InsideComposite(const QWidget* w) {
             qobject_cast<const QTabBar*>(a) || qobject_cast<const QAbstractItemView*>(a) ||
             qobject_cast<const QCalendarWidget*>(a))
             return true;
-        // The edit of our own combo box speaks for it.
-        if (a->inherits("TQVComboBox")) return true;
+        // The edit of our own combo box speaks for it; its drop-down button has a name.
+        if (a->inherits("TQVComboBox") && !qobject_cast<const QAbstractButton*>(w)) return true;
     }
     return false;
 }

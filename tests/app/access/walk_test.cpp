@@ -210,7 +210,17 @@ TEST_F(WindowWalkTest, NoCaptionIsCutOffWithTheAutomaticIndication) {
 } // namespace
 
 namespace {
-// KALVERA_ACCESS_DUMP=1: lists every control with what a screen reader hears (not a test).
+// Pictures of every tab into the folder $KALVERA_SHOTS, to look at (not a test).
+TEST_F(WindowWalkTest, DISABLED_Screenshots) {
+    StartPatient(qEnvironmentVariable("KALVERA_SHOT_PATIENT", "106"));
+    const QString folder = qEnvironmentVariable("KALVERA_SHOTS", "/tmp");
+    int n = 0;
+    ForEachTab([&](const QString&) {
+        window->grab().save(folder + "/tab" + QString::number(n++) + ".png");
+    });
+}
+
+// Lists every control with what a screen reader hears (not a test).
 TEST_F(WindowWalkTest, DISABLED_Dump) {
     StartPatient();
     window->CreateBridgeCommentDlg();
