@@ -7,6 +7,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/users.h"
+#include "kalveraversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -25,6 +27,9 @@ namespace sim {
 void CreateDemoSite(Store& store);
 void AddScalePatients(Store& store, int n, int history);
 void RegisterApplicationProcedures();
+// The patient's notes (with their lines) and lab orders, one JSON object a line.
+void PrintNotes(Store& store, const QString& dfn, QTextStream& out);
+void PrintOrders(Store& store, const QString& dfn, QTextStream& out);
 } // namespace sim
 
 namespace {
@@ -40,8 +45,12 @@ Serving options (the server runs until it is stopped):
   --port-file FILE        write the port number to FILE once listening
   --faults FILE           fault rules, one a line, read again whenever FILE changes
   --fault RULE            a fault rule "PROC:kind[:arg][:count]" (repeatable)
-  --request-timeout MS    drop a connection whose request stays incomplete this long
-                          (default 30000)
+  --request-timeout MS    drop a connection whose request is not complete this long after
+                          its first byte (default 30000)
+  --signon-timeout MS     close a connection that has not signed on and sent nothing for
+                          this long (default 300000)
+  --max-connections N     connections served at once; more are refused (default 200)
+  --max-per-address N     of them from one workstation address (default 32)
 
 Administration (run and exit unless a serving option is also given):
   --init-demo             create the database with the demo site; FILE must be new or empty
@@ -57,8 +66,11 @@ Administration (run and exit unless a serving option is also given):
   --allow-signon USER     undoes --refuse-signon
   --list-users            print the users (number, name, title, keys, flags; never codes)
   --journal               print the journal as JSON lines
+  --notes DFN             print the patient's progress notes as JSON lines
+  --orders DFN            print the patient's lab orders as JSON lines
 
   --help                  show this text
+  --version               show the version
 )";
 
 struct Args {
@@ -69,12 +81,16 @@ struct Args {
     QString faultsFile;
     QStringList faultRules;
     int requestTimeoutMs = 30000;
+    int signonTimeoutMs = 300000;
+    int maxConnections = 200;
+    int maxPerAddress = 32;
     bool serving = false;
     bool initDemo = false;
     int scale = 0;
     int scaleHistory = 1;
     bool journal = false;
     bool listUsers = false;
+    QString notesOf, ordersOf;
     QStringList sets;
     QList<QPair<QString, QString>> selections;
     QList<QPair<QString, QString>> accounts;
@@ -105,6 +121,9 @@ Args ParseArgs(const QStringList& argv) {
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
             std::exit(0);
+        } else if (opt == "--version") {
+            std::fputs("norvane-sim " KALVERA_VERSION "\n", stdout);
+            std::exit(0);
         } else if (opt == "--db") {
             a.db = value();
         } else if (opt == "--listen") {
@@ -126,6 +145,15 @@ Args ParseArgs(const QStringList& argv) {
         } else if (opt == "--request-timeout") {
             a.requestTimeoutMs = qMax(1, Number(value(), opt));
             a.serving = true;
+        } else if (opt == "--signon-timeout") {
+            a.signonTimeoutMs = qMax(1, Number(value(), opt));
+            a.serving = true;
+        } else if (opt == "--max-connections") {
+            a.maxConnections = qMax(1, Number(value(), opt));
+            a.serving = true;
+        } else if (opt == "--max-per-address") {
+            a.maxPerAddress = qMax(1, Number(value(), opt));
+            a.serving = true;
         } else if (opt == "--init-demo") {
             a.initDemo = a.admin = true;
         } else if (opt == "--scale") {
@@ -137,6 +165,12 @@ Args ParseArgs(const QStringList& argv) {
             a.listUsers = a.admin = true;
         } else if (opt == "--journal") {
             a.journal = a.admin = true;
+        } else if (opt == "--notes") {
+            a.notesOf = value();
+            a.admin = true;
+        } else if (opt == "--orders") {
+            a.ordersOf = value();
+            a.admin = true;
         } else if (opt == "--set") {
             const QString kv = value();
             if (!kv.contains('=') || kv.startsWith('=')) Fail("--set needs KEY=VALUE");
@@ -182,6 +216,15 @@ void QuitOnSignals(QCoreApplication& app) {
     std::signal(SIGINT, OnSignal);
 }
 
+// As many open files as the system lets this process have, for the connections.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 QString ResolveUser(sim::Store& store, const QString& user) {
     if (sim::users::Exists(store, user)) return user;
     const QString duz = sim::users::FindByAccess(store, user);
@@ -190,15 +233,16 @@ QString ResolveUser(sim::Store& store, const QString& user) {
 }
 
 void RunAdmin(sim::Store& store, const Args& a) {
-    if (a.initDemo) {
-        if (store.Scalar("SELECT COUNT(*) FROM users").toInt() > 0)
-            Fail(a.db + " already holds a site; remove it to create the demo again");
-        store.Transaction([&] { sim::CreateDemoSite(store); });
-    }
-    if (a.scale > 0) sim::AddScalePatients(store, a.scale, a.scaleHistory);
+    if (a.initDemo && store.Scalar("SELECT COUNT(*) FROM users").toInt() > 0)
+        Fail(a.db + " already holds a site; remove it to create the demo again");
+    // Settings first, so that the demo site is made with them (signon.hash-cost).
     store.Transaction([&] {
         for (const QString& kv : a.sets)
             sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));
+    });
+    if (a.initDemo) store.Transaction([&] { sim::CreateDemoSite(store); });
+    if (a.scale > 0) sim::AddScalePatients(store, a.scale, a.scaleHistory);
+    store.Transaction([&] {
         for (const auto& [user, dfn] : a.selections)
             sim::users::SetSelectedPatient(store, ResolveUser(store, user), dfn);
         for (const auto& [flag, user] : a.flags) {
@@ -214,14 +258,16 @@ void RunAdmin(sim::Store& store, const Args& a) {
     });
     if (a.listUsers) {
         QTextStream out(stdout);
-        QSqlQuery q =
-            store.Exec("SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
-                       "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
-                       "k.duz = u.duz), "
-                       "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz) FROM users u "
-                       "ORDER BY u.name");
+        QSqlQuery q = store.Exec(
+            "SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
+            "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
+            "k.duz = u.duz), "
+            "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz), u.failed_signons "
+            "FROM users u "
+            "ORDER BY u.name");
         while (q.next()) {
             QStringList flags;
+            if (q.value(8).toInt()) flags << q.value(8).toString() + "-failed-signons";
             if (q.value(4).toInt()) flags << "verify-expired";
             if (q.value(5).toInt()) flags << "refused";
             if (q.value(7).toInt() > 1) flags << q.value(7).toString() + "-divisions";
@@ -233,6 +279,14 @@ void RunAdmin(sim::Store& store, const Args& a) {
     if (a.journal) {
         QTextStream out(stdout);
         sim::journal::Print(store, out);
+    }
+    if (!a.notesOf.isEmpty()) {
+        QTextStream out(stdout);
+        sim::PrintNotes(store, a.notesOf, out);
+    }
+    if (!a.ordersOf.isEmpty()) {
+        QTextStream out(stdout);
+        sim::PrintOrders(store, a.ordersOf, out);
     }
 }
 
@@ -263,6 +317,11 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("--listen needs an IP address, not \"%1\"").arg(args.listen));
         options.port = static_cast<quint16>(args.port);
         options.requestTimeoutMs = args.requestTimeoutMs;
+        options.signonTimeoutMs = args.signonTimeoutMs;
+        options.maxConnections = args.maxConnections;
+        options.maxPerAddress = args.maxPerAddress;
+        RaiseFileLimit();
+        store.CheckpointInBackground();
         sim::Server server(store, faults, options);
         QString error;
         if (!server.Start(&error))

@@ -18,6 +18,7 @@
 #include "screenreader.h"
 #include "signon.h"
 #include "splash.h"
+#include "visit/notefiling.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -381,22 +382,24 @@ void TfrmKalvera::FormClose() {
     if (!Session.NewPatient && HasBroker() && !Session.PatientDFN.isEmpty() &&
         Session.StartupStage >= kStagePatient)
         CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
-    // A progress note that was not filed.
-    if (!Session.NoteIEN.isEmpty()) {
+    // A progress note that was not filed. A time-out asks nobody: the note stays on the server
+    // unsigned and the window closes.
+    if (!Session.NoteIEN.isEmpty() && !m_closingOnTimeout) {
         const int answer = ShowMessageBox("You have a progress note, do you want to file it?",
                                           "File Progress Note?", MB_YESNO | MB_ICONQUESTION);
-        if (answer == IDYES)
+        if (answer == IDYES) {
             FilePendingNote();
-        else
-            CallRemoteValue("DXN DELETE RECORD", {Session.NoteIEN});
+        } else {
+            QString reason;
+            if (!NoteFiling::DeleteNote(Visit, &reason))
+                ShowMessageBox("Unable to delete note: " + reason +
+                                   "\r\nThe unsigned note remains; please check in Mendex for "
+                                   "the status of this note.",
+                               "Deletion not Permitted", MB_OK | MB_ICONWARNING);
+        }
     }
     // The chart's point table is emptied.
     m_loader->ClearChart();
-}
-
-void TfrmKalvera::FilePendingNote() {
-    // Filing and signing a pending note belongs to the note workflow; until it exists the
-    // note stays unsigned on the server.
 }
 
 void TfrmKalvera::closeEvent(QCloseEvent* event) {

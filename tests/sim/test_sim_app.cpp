@@ -1,8 +1,10 @@
 // The clinic's remote procedures, called in-process on a demo store.
 
+#include "appcommon.h"
 #include "demo.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "settings.h"
 #include "store.h"
 
 #include "dates.h"
@@ -43,6 +45,7 @@ protected:
         RegisterApplicationProcedures();
         ASSERT_TRUE(dir.isValid());
         Open();
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         CreateDemoSite(*store);
     }
     void TearDown() override {
@@ -110,6 +113,22 @@ struct PieceCase {
     int piece; // from 1; 0 compares the whole line
     const char* expected;
 };
+
+// Stored dates ("yyyy-MM-dd") as the results show them ("MM/dd/yy").
+TEST(SimAppDates, StoredDatesAsShown) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-22", "12/22/26"}, {"1999-01-05", "01/05/99"},
+        {"2000-02-29", "02/29/00"}, {"1905-10-01", "10/01/05"},
+        {"2026-02-30", ""},         {"2026-13-01", ""},
+        {"2026-1-5", ""},           {"", ""},
+        {"20a6-12-22", ""},         {"2026-12-22T10:30:00", "12/22/26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::DateText(app::FromIso(c.stored)), c.shown) << c.stored;
+}
 
 TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
     const QList<PieceCase> cases = {
@@ -373,6 +392,32 @@ TEST_F(SimApp, TemporarySaveIsReplacedWhenCompleted) {
     // The next filing is a new entry.
     Call("11", "QVZT1 COMPTEST", {List(VisitList("102", record, "SAVE", "^2^^", "", {"Again."}))});
     EXPECT_EQ(entries().size(), before.size() + 1);
+}
+
+TEST_F(SimApp, RepeatedFilingIsStoredOnce) {
+    const auto entries = [&] { return ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("100")})); };
+    const int before = entries().size();
+    const QString record = "12/22/2026^^2.6^KovanMC^5^35^5|5|5|5|5|5|5^^^10^A Fib^2.0-3.0^0";
+    const QStringList list = VisitList(
+        "100", record, "SAVE", "35^1^^40|12/22/2026|KovanMC", "11|12/21/2026^MB:Hematuria^",
+        {"Stable.", "Next draw: 01/05/2027 -DC"}, {"Dear Ms. Anderson,"});
+    const QString first = Value("QVZT1 COMPTEST", {List(list)});
+    // The reply was lost and the same list comes again: the same entry, nothing added.
+    EXPECT_EQ(Value("QVZT1 COMPTEST", {List(list)}), first);
+    const QList<Row> rows = entries();
+    ASSERT_EQ(rows.size(), before + 1);
+    EXPECT_EQ(rows.last().complications.size(), 2);
+    EXPECT_EQ(store
+                  ->Scalar("SELECT count(*) FROM labs WHERE dfn = '100' AND test = 'HCT' AND "
+                           "value = '40'")
+                  .toInt(),
+              1);
+
+    // Any difference is another visit.
+    QStringList other = list;
+    other[7] = "Next draw: 01/06/2027 -DC";
+    EXPECT_NE(Value("QVZT1 COMPTEST", {List(other)}), first);
+    EXPECT_EQ(entries().size(), before + 2);
 }
 
 TEST_F(SimApp, ComplicationFiledAloneJoinsTheEntryInProgress) {
