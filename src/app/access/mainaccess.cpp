@@ -90,43 +90,23 @@ TAccessData MainWindowAccess() {
         Text("memMinorC", "Minor bleeding complication comments"),
         Label("dtpComp", "lblDtpComp"),
         Text("memMCother", "Enter comments pertaining to the compication(s)"),
-        // Exit: return date, encounter, letters, notes, discharge, consult.
+        // Exit: return date, encounter, letters, notes, discharge. The letter, discharge and
+        // consult controls that describe themselves in their pages have no entry here.
         Text("dtpNextApp", "Return for INR Draw date"),
         Text("dtpAppTime", "Return for INR Draw time"),
         Label("edtICD9", "lblICD9"),
-        Text("rbMC", "Click to indicate that Medications have changed with the current visit."),
-        Text("rbNoMC", "Click to indicate that no Medication changes were initiated during the "
-                       "current visit."),
-        Text("memCL", "Enter any additional text that you'd like appended to the letter."),
         Hint("btnCA"),
-        Label("memDCnote", "lblNBox"),
+        Text("edtHDays", "Hold dose for number of days"),
+        Text("edtTTabs", "Take number of tablets today"),
+        Text("memDCnote", "Progress Note"),
         Label("edtSigDC", "lblDCSign"),
         Text("btnDCGClose", "Click to close note entry dialog."),
-        Text("ckbPMove", "Check to indicate that the patient moved to a different service area."),
-        Text("edtPMove", "Enter the name of the clinic to which anticoagulation management is "
-                         "being transferred."),
-        Text("ckbPViol", "Check to indicate that the patient is being discharged for violating "
-                         "the terms of the treatment agreement."),
-        Text("ckbPtDC", "Check to indicate that the patient was discharged by a specific person"),
-        Text("edtPDC", "Enter the person responsible for discharging the patient."),
-        Text("dtpDC", "Enter the date on which the patient was discharged."),
-        Text("memDC", "Enter text that will be appended to the body of the discharge note."),
-        Text("ckbOther", "Check to indicate any other disposition."),
-        Text("lbxConsult",
-             "Select the consult request to which the Anticoagulation activities should be "
-             "linked."),
+        Label("lbxConsult", "lblConsult"),
         // Utilities.
         Text("edtXDays", "Percent in Goal last number of days"),
         Label("edtLTF", "lblLTFQuery"),
         Label("memXPC", "lblPtsNotAtGoal"),
         Label("memTWeek", "lblBOX"),
-    };
-    // The note buttons say what their caption of the moment does.
-    d.Captions = {
-        {"btnDC", "&View/Edit", "Click to view and edit Progress Note."},
-        {"btnDC", "&Cancel", "Click to discard changes to Progress Note."},
-        {"btnDCsign", "&Sign Note", "Click to apply your electronic signature to the Progress Note."},
-        {"btnDCsign", "&Submit Note", "Click to submit the changes to the Progress Note."},
     };
     return d;
 }

@@ -76,8 +76,7 @@ TKovan508AccessibilityManager::TKovan508AccessibilityManager(QWidget* window, TA
 TKovan508AccessibilityManager* TKovan508AccessibilityManager::Of(const QWidget* widget) {
     if (!widget) return nullptr;
     const QWidget* window = widget->window();
-    return window->findChild<TKovan508AccessibilityManager*>(QString(),
-                                                             Qt::FindDirectChildrenOnly);
+    return window->findChild<TKovan508AccessibilityManager*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void TKovan508AccessibilityManager::Index() const {
@@ -182,11 +181,10 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
     } else if (auto* grid = qobject_cast<QTableView*>(control)) {
         const QModelIndex current = grid->currentIndex();
         const QAbstractItemModel* model = grid->model();
-        const Access::TControlTexts texts =
-            Access::GridTexts(current.isValid() ? current.row() + 1 : 0,
-                              model ? model->rowCount() : 0,
-                              current.isValid() ? current.column() + 1 : 0,
-                              model ? model->columnCount() : 0, grid->tabKeyNavigation());
+        const Access::TControlTexts texts = Access::GridTexts(
+            current.isValid() ? current.row() + 1 : 0, model ? model->rowCount() : 0,
+            current.isValid() ? current.column() + 1 : 0, model ? model->columnCount() : 0,
+            grid->tabKeyNavigation());
         QString hint = grid->toolTip();
         SetDescription(grid, Access::Description(hint, texts));
         if (wire && grid->selectionModel())

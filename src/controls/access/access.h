@@ -25,7 +25,7 @@ struct TAccessEntry {
     QString Property;
     TAccessStatus Status() const {
         return Text.isEmpty() && Label.isEmpty() && Property.isEmpty() ? TAccessStatus::stsDefault
-                                                                        : TAccessStatus::stsOK;
+                                                                       : TAccessStatus::stsOK;
     }
 };
 

@@ -37,13 +37,21 @@ TEST(ControlTextsTest, CheckBoxes) {
         Access::TControlTexts expected;
     } cases[] = {
         {Qt::Unchecked, false, false, {"Check Box", "not checked", "to check press space bar"}},
-        {Qt::Checked, false, false,
+        {Qt::Checked,
+         false,
+         false,
          {"Check Box", "checked", "to clear check mark press space bar"}},
-        {Qt::PartiallyChecked, true, false,
+        {Qt::PartiallyChecked,
+         true,
+         false,
          {"Three State Check Box", "Partially Checked", "to check press space bar"}},
-        {Qt::Checked, false, true,
+        {Qt::Checked,
+         false,
+         true,
          {"Check List Box", "checked", "to clear check mark press space bar"}},
-        {Qt::Unchecked, true, true,
+        {Qt::Unchecked,
+         true,
+         true,
          {"Three State Check List Box", "not checked", "to check press space bar"}},
     };
     for (const Case& c : cases)

@@ -1,5 +1,5 @@
-#include "settings.h"
 #include "kalveraapplication.h"
+#include "settings.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

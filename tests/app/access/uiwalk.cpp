@@ -153,8 +153,7 @@ QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly) {
                     const QString value = model->index(r, c).data().toString();
                     if (value.isEmpty()) continue;
                     const int margin =
-                        grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) +
-                        1;
+                        grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
                     check(grid, heading + " row " + QString::number(r + 1) + ": " + value,
                           QFontMetrics(grid->font()).horizontalAdvance(value) + 2 * margin,
                           grid->columnWidth(c));

@@ -2,23 +2,24 @@
 // a name, and no caption needs more room than it has.
 
 #include "access.h"
+#include "clinicqueries.h"
 #include "fBridgeComment.h"
+#include "fCosign.h"
 #include "fKalvera.h"
 #include "fRDV.h"
-#include "clinicqueries.h"
-#include "headerpanel.h"
-#include "tsSTAT.h"
 #include "frmbroker.h"
 #include "frmsignon.h"
 #include "ftimeout.h"
+#include "headerpanel.h"
+#include "tsSTAT.h"
 #include "uiwalk.h"
 #include "visit/tsInfo.h"
 #include "windowaccess.h"
 #include "windowfixture.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
-#include <QAbstractButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,8 +72,7 @@ protected:
                                          << uiwalk::Describe(clips).toStdString();
         });
         const QList<uiwalk::Clip> hidden = uiwalk::ClippedCaptions(window.get(), false);
-        EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n"
-                                      << uiwalk::Describe(hidden).toStdString();
+        EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n" << uiwalk::Describe(hidden).toStdString();
     }
 
     // The windows besides the main one, shown the way the program shows them.
@@ -110,12 +110,13 @@ TEST_F(WindowWalkTest, DialogsNameEveryControl) {
         all.push_back(d.get());
     all.push_back(window->BridgeCommentDlg());
     all.push_back(window->frmRDV);
+    all.push_back(&window->CosignWindow());
     for (QWidget* dialog : all) {
         dialog->show();
         QApplication::processEvents();
         const QStringList unnamed = uiwalk::UnnamedControls(dialog, false);
-        EXPECT_TRUE(unnamed.isEmpty())
-            << dialog->objectName().toStdString() << ":\n" << Names(unnamed).toStdString();
+        EXPECT_TRUE(unnamed.isEmpty()) << dialog->objectName().toStdString() << ":\n"
+                                       << Names(unnamed).toStdString();
         dialog->hide();
     }
 }
@@ -132,12 +133,13 @@ TEST_F(WindowWalkTest, NoCaptionIsCutOff) {
         all.push_back(d.get());
     all.push_back(window->BridgeCommentDlg());
     all.push_back(window->frmRDV);
+    all.push_back(&window->CosignWindow());
     for (QWidget* dialog : all) {
         dialog->show();
         QApplication::processEvents();
         const QList<uiwalk::Clip> clips = uiwalk::ClippedCaptions(dialog, false);
-        EXPECT_TRUE(clips.isEmpty())
-            << dialog->objectName().toStdString() << ":\n" << uiwalk::Describe(clips).toStdString();
+        EXPECT_TRUE(clips.isEmpty()) << dialog->objectName().toStdString() << ":\n"
+                                     << uiwalk::Describe(clips).toStdString();
         dialog->hide();
     }
 }
