@@ -2,69 +2,26 @@
 // a name, and no caption needs more room than it has.
 
 #include "access.h"
-#include "clinicqueries.h"
-#include "fBridgeComment.h"
-#include "fCosign.h"
-#include "fKalvera.h"
-#include "fRDV.h"
-#include "frmbroker.h"
-#include "frmsignon.h"
-#include "ftimeout.h"
 #include "headerpanel.h"
 #include "tsSTAT.h"
 #include "uiwalk.h"
-#include "visit/tsInfo.h"
-#include "windowaccess.h"
-#include "windowfixture.h"
+#include "walkfixture.h"
 
+#include "qvlistbox.h"
 #include <QAbstractButton>
 #include <QAccessible>
-#include <QApplication>
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
 
 namespace {
 
-class WindowWalkTest : public KalveraWindowTest {
+class WindowWalkTest : public WindowWalkFixture {
 protected:
-    void SetUp() override {
-        KalveraWindowTest::SetUp();
-        RegisterWindowAccess();
-    }
-
-    void StartPatient(const QString& dfn = "106") {
-        Start({"D=" + dfn});
-        ASSERT_FALSE(window->Terminated());
-        window->show();
-        QApplication::processEvents();
-    }
-
-    // Each state of the main window that shows other controls: every tab, every inner page.
-    void ForEachTab(const std::function<void(const QString&)>& visit) {
-        for (int i = 0; i < window->pcMain->count(); ++i) {
-            window->pcMain->setCurrentIndex(i);
-            QApplication::processEvents();
-            const QString tab = window->pcMain->tabText(i);
-            if (window->pcMain->widget(i) == window->tsInfo) {
-                QTabWidget* inner = window->tsInfo->pcInfo;
-                for (int j = 0; j < inner->count(); ++j) {
-                    inner->setCurrentIndex(j);
-                    QApplication::processEvents();
-                    visit(tab + " / " + inner->tabText(j));
-                }
-            } else {
-                visit(tab);
-            }
-        }
-    }
-
     void ExpectNothingCutOff() {
         ForEachTab([this](const QString& tab) {
             const QList<uiwalk::Clip> clips = uiwalk::ClippedCaptions(window.get(), true);
@@ -74,15 +31,6 @@ protected:
         const QList<uiwalk::Clip> hidden = uiwalk::ClippedCaptions(window.get(), false);
         EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n" << uiwalk::Describe(hidden).toStdString();
     }
-
-    // The windows besides the main one, shown the way the program shows them.
-    std::vector<std::unique_ptr<QWidget>> Dialogs() {
-        std::vector<std::unique_ptr<QWidget>> d;
-        d.push_back(std::make_unique<TfrmSignon>());
-        d.push_back(std::make_unique<TfrmTimeout>());
-        d.push_back(std::make_unique<TfrmBroker>(window.get(), false));
-        return d;
-    }
 };
 
 QString Names(const QStringList& list) {
@@ -91,27 +39,23 @@ QString Names(const QStringList& list) {
 
 TEST_F(WindowWalkTest, MainWindowNamesEveryControlOnEveryTab) {
     StartPatient();
-    ForEachTab([this](const QString& tab) {
+    QStringList states;
+    ForEachTab([this, &states](const QString& tab) {
+        states << tab;
         const QStringList unnamed = uiwalk::UnnamedControls(window.get(), true);
         EXPECT_TRUE(unnamed.isEmpty()) << tab.toStdString() << ":\n"
                                        << Names(unnamed).toStdString();
     });
     const QStringList hidden = uiwalk::UnnamedControls(window.get(), false);
     EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n" << Names(hidden).toStdString();
+    for (const char* box : {"Exit / Completed Visit Letter", "Exit / Missed Appointment Letter",
+                            "Exit / consults", "Exit / Interim Progress Note"})
+        EXPECT_TRUE(states.contains(box)) << box << " not walked: " << Names(states).toStdString();
 }
 
 TEST_F(WindowWalkTest, DialogsNameEveryControl) {
     StartPatient();
-    window->CreateBridgeCommentDlg();
-    window->CreateEncounterWindow();
-    std::vector<std::unique_ptr<QWidget>> dialogs = Dialogs();
-    std::vector<QWidget*> all;
-    for (auto& d : dialogs)
-        all.push_back(d.get());
-    all.push_back(window->BridgeCommentDlg());
-    all.push_back(window->frmRDV);
-    all.push_back(&window->CosignWindow());
-    for (QWidget* dialog : all) {
+    for (QWidget* dialog : Dialogs()) {
         dialog->show();
         QApplication::processEvents();
         const QStringList unnamed = uiwalk::UnnamedControls(dialog, false);
@@ -125,16 +69,7 @@ TEST_F(WindowWalkTest, NoCaptionIsCutOff) {
     StartPatient();
     ExpectNothingCutOff();
 
-    window->CreateBridgeCommentDlg();
-    window->CreateEncounterWindow();
-    std::vector<std::unique_ptr<QWidget>> dialogs = Dialogs();
-    std::vector<QWidget*> all;
-    for (auto& d : dialogs)
-        all.push_back(d.get());
-    all.push_back(window->BridgeCommentDlg());
-    all.push_back(window->frmRDV);
-    all.push_back(&window->CosignWindow());
-    for (QWidget* dialog : all) {
+    for (QWidget* dialog : Dialogs()) {
         dialog->show();
         QApplication::processEvents();
         const QList<uiwalk::Clip> clips = uiwalk::ClippedCaptions(dialog, false);
@@ -184,6 +119,55 @@ TEST_F(WindowWalkTest, SpokenTextsOfTheMainWindow) {
               dc->isChecked() ? "to clear check mark press space bar" : "to check press space bar");
 }
 
+// The texts of the Exit tab's boxes and of the discharge reasons, as name or description, and
+// the note buttons' texts as their captions change.
+TEST_F(WindowWalkTest, SpokenTextsOfTheExitTab) {
+    StartPatient();
+    auto spoken = [](QWidget* w) {
+        QAccessibleInterface* i = QAccessible::queryAccessibleInterface(w);
+        return i->text(QAccessible::Name) + " | " + i->text(QAccessible::Description);
+    };
+    TExitPage* exit = window->tsExit;
+    TDischargeReasons reasons;
+    const struct {
+        QWidget* control;
+        const char* text;
+    } cases[] = {
+        {exit->rbMC, "Click to indicate that Medications have changed with the current visit."},
+        {exit->rbNoMC, "Click to indicate that no Medication changes were initiated during the "
+                       "current visit."},
+        {exit->memCL, "Enter any additional text that you'd like appended to the letter."},
+        {exit->btnCA, "Click to close Completed Visit Letter dialog"},
+        {exit->btnDCGClose, "Click to close note entry dialog."},
+        {window->pnlConsult->lbxConsult,
+         "Select the consult request to which the Anticoagulation activities should be linked."},
+        {reasons.ckbPMove, "Check to indicate that the patient moved to a different service area."},
+        {reasons.edtPMove, "Enter the name of the clinic to which anticoagulation management is "
+                           "being transferred."},
+        {reasons.ckbPViol, "Check to indicate that the patient is being discharged for violating "
+                           "the terms of the treatment agreement."},
+        {reasons.ckbPtDC, "Check to indicate that the patient was discharged by a specific person"},
+        {reasons.edtPDC, "Enter the person responsible for discharging the patient."},
+        {reasons.dtpDC, "Enter the date on which the patient was discharged."},
+        {reasons.memDC, "Enter text that will be appended to the body of the discharge note."},
+        {reasons.ckbOther, "Check to indicate any other disposition."},
+        {exit->btnDC, "Click to view and edit Progress Note."},
+        {exit->btnDCsign, "Click to apply your electronic signature to the Progress Note."},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(spoken(c.control).contains(QString::fromUtf8(c.text)))
+            << c.control->objectName().toStdString() << ": " << spoken(c.control).toStdString();
+
+    window->pcMain->setCurrentWidget(exit);
+    exit->rbSoffice->setChecked(true);
+    exit->btnInterimNote->click();
+    ASSERT_TRUE(exit->gbxDC->isVisible());
+    EXPECT_TRUE(spoken(exit->btnDC).contains("Click to discard changes to Progress Note."));
+    EXPECT_TRUE(
+        spoken(exit->btnDCsign).contains("Click to submit the changes to the Progress Note."));
+    EXPECT_TRUE(spoken(exit->btnDC).startsWith("Cancel |")) << spoken(exit->btnDC).toStdString();
+}
+
 // A new clinic query replaces the heading and the list of the one before; long lines wrap.
 TEST_F(WindowWalkTest, UtilitiesShowOnlyTheLastQuery) {
     StartPatient();
@@ -225,14 +209,8 @@ TEST_F(WindowWalkTest, DISABLED_Screenshots) {
 // Lists every control with what a screen reader hears (not a test).
 TEST_F(WindowWalkTest, DISABLED_Dump) {
     StartPatient();
-    window->CreateBridgeCommentDlg();
-    window->CreateEncounterWindow();
-    std::vector<std::unique_ptr<QWidget>> dialogs = Dialogs();
-    std::vector<QWidget*> all{window.get()};
-    for (auto& d : dialogs)
-        all.push_back(d.get());
-    all.push_back(window->BridgeCommentDlg());
-    all.push_back(window->frmRDV);
+    std::vector<QWidget*> all = Dialogs();
+    all.insert(all.begin(), window.get());
     for (QWidget* w : all) {
         w->show();
         QApplication::processEvents();
