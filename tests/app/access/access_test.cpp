@@ -4,6 +4,7 @@
 #include "access.h"
 #include "controltexts.h"
 #include "dates.h"
+#include "gridcell.h"
 #include "messagebox.h"
 #include "screenreader.h"
 #include "statictext.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -169,6 +171,21 @@ TEST(StaticTextTest, ReadsItsCaptionOrBlank) {
 
     text->setFocusPolicy(Qt::TabFocus);
     EXPECT_TRUE(i->state().focusable);
+}
+
+// A grid's empty cell reads "blank", also once its text is cleared.
+TEST(GridCellTest, EmptyCellReadsBlank) {
+    QTableWidget grid(1, 2);
+    grid.setItem(0, 0, new TGridCell("2.4"));
+    grid.setItem(0, 1, new TGridCell(""));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&grid);
+    ASSERT_NE(table, nullptr);
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->cellAt(0, 0)->text(QAccessible::Name), "2.4");
+    EXPECT_EQ(cells->cellAt(0, 1)->text(QAccessible::Name), "blank");
+    grid.item(0, 0)->setText("");
+    EXPECT_EQ(cells->cellAt(0, 0)->text(QAccessible::Name), "blank");
 }
 
 class ScreenReaderWatchTest : public ::testing::Test {
