@@ -18,5 +18,11 @@ done
 
 export KALVERA_ATSPI=1 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
+# The bus says a screen reader runs, as it does while Orca runs: the program's static texts
+# become Tab stops.
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  dbus-run-session -- "$TEST" --gtest_filter='AtSpiWalkTest.*' "$@"
+  dbus-run-session -- bash -c '
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+      org.freedesktop.DBus.Properties.Set string:org.a11y.Status \
+      string:ScreenReaderEnabled variant:boolean:true >/dev/null
+    exec "$0" --gtest_filter="AtSpiWalkTest.*" "$@"' "$TEST" "$@"

@@ -134,7 +134,7 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     lblSign = StaticText(this, "lblSign", {}, 296, 145, 307, 14);
     sbxPMsg = Named(new QScrollArea(this), "sbxPMsg", 296, 160, 307, 25);
     sbxPMsg->setFrameShape(QFrame::NoFrame);
-    lblPMsg = new QLabel(sbxPMsg);
+    lblPMsg = new TKovan508StaticText(sbxPMsg);
     lblPMsg->setObjectName("lblPMsg");
     lblPMsg->setTextFormat(Qt::PlainText);
     lblPMsg->setWordWrap(true);

@@ -3,6 +3,8 @@
 // scripts/atspi-check.sh does under Xvfb with its own session bus.
 
 #include "access.h"
+#include "fileinfo.h"
+#include "headerpanel.h"
 #include "uiwalk.h"
 #include "walkfixture.h"
 
@@ -13,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -78,9 +81,10 @@ protected:
         }
         if (!qEnvironmentVariableIsEmpty("KALVERA_ATSPI_DUMP"))
             for (const SpiNode& n : nodes)
-                printf("%s|%s|%s|%s|%s|%d,%d %dx%d\n", qPrintable(n.Window), qPrintable(n.Role),
+                printf("%s|%s|%s|%s|%s|%s%d,%d %dx%d\n", qPrintable(n.Window), qPrintable(n.Role),
                        qPrintable(n.Name), qPrintable(n.Description), qPrintable(n.LabelledBy),
-                       n.Box.x(), n.Box.y(), n.Box.width(), n.Box.height());
+                       n.Focusable ? "focusable " : "", n.Box.x(), n.Box.y(), n.Box.width(),
+                       n.Box.height());
         return nodes;
     }
 
@@ -186,6 +190,25 @@ TEST_F(AtSpiWalkTest, MainWindowOnEveryTab) {
     for (auto it = NamedTexts().cbegin(); it != NamedTexts().cend(); ++it)
         if (!it.key().startsWith("frm") && !it.key().startsWith("pnl"))
             EXPECT_TRUE(states.contains(it.key())) << it.key().toStdString() << " not walked";
+}
+
+// With a screen reader running at start, the header's static texts are Tab stops the reader
+// stops on.
+TEST_F(AtSpiWalkTest, HeaderTextsTakeTheFocusWithAReader) {
+    if (!SystemScreenReaderActive()) GTEST_SKIP() << "the bus says no screen reader runs";
+    StartPatient();
+    THeaderPanel* header = window->pnlTop;
+    const QList<SpiNode> nodes = ReadScreen();
+    for (QWidget* w :
+         {static_cast<QWidget*>(header->lblPname), static_cast<QWidget*>(header->lblSSN),
+          static_cast<QWidget*>(header->lblINRval), static_cast<QWidget*>(header->lblINRdt)}) {
+        const QRect box(w->mapToGlobal(QPoint(0, 0)), w->size());
+        const QString name = QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name);
+        bool stop = false;
+        for (const SpiNode& n : nodes)
+            stop = stop || (n.Box == box && n.Focusable && n.Name == name);
+        EXPECT_TRUE(stop) << uiwalk::PathOf(w).toStdString() << " \"" << name.toStdString() << "\"";
+    }
 }
 
 TEST_F(AtSpiWalkTest, EveryOtherWindow) {
