@@ -133,6 +133,15 @@ QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly) {
             if (title.isEmpty()) continue;
             // The title is drawn from the frame's indent to the right, inside the box.
             check(group, group->title(), TextWidth(fm, title) + 2 * 8, group->width());
+        } else if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+            // The current tab is drawn even while it is not visible.
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QString text = StripMnemonic(tabs->tabText(i));
+                if (text.isEmpty() || (!tabs->isTabVisible(i) && i != tabs->currentIndex()))
+                    continue;
+                check(tabs, "tab " + tabs->tabText(i), TextWidth(fm, text),
+                      tabs->isTabVisible(i) ? tabs->tabRect(i).width() : 0);
+            }
         } else if (auto* grid = qobject_cast<QTableView*>(w)) {
             if (InsideComposite(grid)) continue;
             QHeaderView* header = grid->horizontalHeader();

@@ -27,8 +27,8 @@ struct Clip {
     int Need = 0;
     int Have = 0;
 };
-// Labels, buttons, check boxes, radio buttons, group titles, grid headings and grid cells whose
-// text needs more room than they have.
+// Labels, buttons, check boxes, radio buttons, group titles, tabs, grid headings and grid cells
+// whose text needs more room than they have.
 QList<Clip> ClippedCaptions(QWidget* window, bool visibleOnly);
 QString Describe(const QList<Clip>& clips);
 

@@ -59,7 +59,10 @@ protected:
                 for (int j = 0; j < inner->count(); ++j) {
                     inner->setCurrentIndex(j);
                     QApplication::processEvents();
-                    visit(tab + " / " + inner->tabText(j));
+                    const QString page = inner->tabText(j).isEmpty()
+                                             ? inner->widget(j)->objectName()
+                                             : inner->tabText(j);
+                    visit(tab + " / " + page);
                 }
             } else if (window->pcMain->widget(i) == window->tsExit) {
                 visit(tab);
