@@ -204,6 +204,12 @@ TEST_F(WindowWalkTest, DISABLED_Screenshots) {
     ForEachTab([&](const QString&) {
         window->grab().save(folder + "/tab" + QString::number(n++) + ".png");
     });
+    for (QWidget* dialog : Dialogs()) {
+        dialog->show();
+        QApplication::processEvents();
+        dialog->grab().save(folder + "/" + dialog->objectName() + ".png");
+        dialog->hide();
+    }
 }
 
 // Lists every control with what a screen reader hears (not a test).

@@ -15,6 +15,7 @@
 #include "ftimeout.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
+#include "visitdraft.h"
 #include "windowaccess.h"
 #include "windowfixture.h"
 
@@ -119,6 +120,7 @@ protected:
         auto reasons = std::make_unique<TDischargeReasons>();
         reasons->setWindowTitle("Discharge reasons");
         reasons->setFont(window->font());
+        reasons->Show(DischargeEntry{});
         dialogs.push_back(std::move(reasons));
         window->CreateBridgeCommentDlg();
         window->CreateEncounterWindow();
