@@ -5,6 +5,7 @@
 #include "tsOLD.h"
 #include "uikit.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -31,7 +32,7 @@ TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent) 
     pcInfo->addTab(tsComplications, "Complications");
     // The page has no caption to show: Qt still draws the current tab when it is not visible.
     const int hidden = pcInfo->addTab(tsHidden, QString());
-    tsHidden->setAccessibleName("hidden");
+    pcInfo->tabBar()->setAccessibleTabName(hidden, "hidden");
     pcInfo->setTabVisible(hidden, false);
     pcInfo->setCurrentWidget(tsNewFSEntry);
 }
