@@ -11,6 +11,7 @@
 #include "settings.h"
 #include "signon.h"
 #include "splash.h"
+#include "windowaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -202,6 +203,8 @@ int main(int argc, char** argv) {
         SetSignonDelegate(codes.get());
     }
 
+    // Screen readers are served from the first window on.
+    RegisterWindowAccess();
     ShowSplash();
     // The title and the help file.
     // The name only: a display name would be appended to the caption of every other window and

@@ -46,3 +46,36 @@ TAccessData CosignerAccess() {
         Text("lbCoSign", "Select the co-signer"),
     }};
 }
+
+TAccessData SignonMessageAccess() {
+    return {{Text("memMessage", "Signon Message")}};
+}
+
+TAccessData ErrorMessageAccess() {
+    return {{Text("memMessage", "Error message")}};
+}
+
+TAccessData DivisionAccess() {
+    return {{Label("lstDivisions", "lblMessage")}};
+}
+
+TAccessData TunnelPromptAccess() {
+    return {{Label("edtUsername", "lblLine1"), Label("edtPassword", "lblLine1")}};
+}
+
+// The splash window has no caption of its own.
+TAccessData SplashAccess() {
+    return {{
+        Text("frmSplashKalvera", "Kalvera Flow Sheet"),
+        Text("imgLogo", "Kalvera logo"),
+        Text("memAccessibility", "Accessibility statement"),
+    }};
+}
+
+TAccessData AboutAccess() {
+    return {{
+        Text("imgLogo", "Kalvera logo"),
+        Text("memLegalCopyright", "Legal copyright"),
+        Text("memAccessibility", "Accessibility statement"),
+    }};
+}

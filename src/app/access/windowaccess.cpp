@@ -9,6 +9,13 @@ void RegisterWindowAccess() {
         RegisterAccessData(QStringLiteral("BridgeCommentDlg"), &BridgeCommentAccess);
         RegisterAccessData(QStringLiteral("frmRDV"), &EncounterAccess);
         RegisterAccessData(QStringLiteral("frmCosign"), &CosignerAccess);
+        RegisterAccessData(QStringLiteral("frmSignonMsg"), &SignonMessageAccess);
+        RegisterAccessData(QStringLiteral("frmErrMsg"), &ErrorMessageAccess);
+        RegisterAccessData(QStringLiteral("SelDivForm"), &DivisionAccess);
+        RegisterAccessData(QStringLiteral("frmSSHUsername"), &TunnelPromptAccess);
+        RegisterAccessData(QStringLiteral("frmPlinkPassword"), &TunnelPromptAccess);
+        RegisterAccessData(QStringLiteral("frmSplashKalvera"), &SplashAccess);
+        RegisterAccessData(QStringLiteral("frmAbout"), &AboutAccess);
         return true;
     }();
     (void)registered;

@@ -43,7 +43,7 @@ def walk(node, path, out, depth=0, window=""):
     if node is None or depth > 40:
         return
     states = node.get_state_set()
-    if not states.contains(Atspi.StateType.SHOWING) and depth > 1:
+    if not states.contains(Atspi.StateType.SHOWING):
         return
     role = node.get_role_name()
     here = path + [role]

@@ -3,6 +3,8 @@
 // The real main window against the training server, with every window and panel of the program
 // at hand for walks over their controls.
 
+#include "about.h"
+#include "broker.h"
 #include "clinicqueries.h"
 #include "consultpanel.h"
 #include "dischargereasons.h"
@@ -11,8 +13,17 @@
 #include "fKalvera.h"
 #include "fRDV.h"
 #include "frmbroker.h"
+#include "frmerrmsg.h"
 #include "frmsignon.h"
+#include "frmsignonmsg.h"
 #include "ftimeout.h"
+#include "helpwindow.h"
+#include "seldiv.h"
+#include "serverselect.h"
+#include "signonconfig.h"
+#include "splash.h"
+#include "tunnelprompts.h"
+#include "vcedit.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visitdraft.h"
@@ -116,6 +127,19 @@ protected:
         dialogs.push_back(std::make_unique<TfrmSignon>());
         dialogs.push_back(std::make_unique<TfrmTimeout>());
         dialogs.push_back(std::make_unique<TfrmBroker>(window.get(), false));
+        dialogs.push_back(std::make_unique<TfrmSignonMsg>());
+        dialogs.push_back(std::make_unique<TfrmErrMsg>());
+        dialogs.push_back(std::make_unique<TfrmSignonProperties>());
+        dialogs.push_back(std::make_unique<TSelDivForm>());
+        dialogs.push_back(std::make_unique<TfrmServerSelect>(
+            QStringList{"127.0.0.1;9200", "norvane.kovan.example;9200"}));
+        dialogs.push_back(std::make_unique<TfrmAddServer>());
+        dialogs.push_back(std::make_unique<TfrmTunnelPrompt>(TfrmTunnelPrompt::UserName));
+        dialogs.push_back(std::make_unique<TfrmTunnelPrompt>(TfrmTunnelPrompt::Password));
+        dialogs.push_back(std::make_unique<TfrmVCEdit>(vcBroker, "COUMADIN1"));
+        dialogs.push_back(std::make_unique<TfrmSplashKalvera>());
+        dialogs.push_back(std::make_unique<TfrmAbout>(QCoreApplication::applicationFilePath()));
+        dialogs.push_back(std::make_unique<THelpWindow>());
         // The reasons panel belongs on the Exit tab, in the main window's font.
         auto reasons = std::make_unique<TDischargeReasons>();
         reasons->setWindowTitle("Discharge reasons");
@@ -133,5 +157,6 @@ protected:
         return all;
     }
 
+    TDUVUrizod vcBroker;
     std::vector<std::unique_ptr<QWidget>> dialogs;
 };
