@@ -84,6 +84,9 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose();
+    // "QVZT1 UNLOCK", only for a record this run holds (Session.RecordLocked); every path that
+    // ends the run releases the record through here.
+    void ReleaseRecordLock();
     // Files and signs the progress note of this run (the note workflow).
     void FilePendingNote();
     bool TimeoutCondition() const;
@@ -170,6 +173,9 @@ private:
     void BuildMenus();
     void ConnectVisit();
     void StartupSequence();
+    // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
+    // ended): the start-up does no further step.
+    void GoOn() const;
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.
     void ShowTabQuietly(QWidget* page);
@@ -188,5 +194,6 @@ private:
     bool m_halted = false;
     bool m_closed = false;
     bool m_closingOnTimeout = false;
+    bool m_lockAsked = false; // "QVZT1 LOCK" was sent and its answer never came
     bool m_stayOnTop = false;
 };

@@ -29,6 +29,7 @@ void TfrmKalvera::ConnectVisit() {
     host.ClinicName = [this] { return Site.ClinicName; };
     host.PatientDFN = [this] { return Session.PatientDFN; };
     host.NewPatient = [this] { return Session.NewPatient; };
+    host.LockedRecord = [this] { return Session.RecordLocked ? Session.PatientDFN : QString(); };
 
     THeaderPanel* h = pnlTop;
     connect(h, &THeaderPanel::ClinicChosen, this, &TfrmKalvera::cbxSiteSelect);
