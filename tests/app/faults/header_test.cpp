@@ -97,7 +97,7 @@ TEST_F(HeaderFaultsTest, ClinicIsChosenWhenTheChoiceIsCommitted) {
         EXPECT_EQ(window->Site.ClinicName, "WARFARIN CLINIC SOUTH");
         EXPECT_EQ(CallsSince(before),
                   (QStringList{"QVZTSET GET", "QVZTSET INDICS", "QVZT APPTMTCH"}));
-        EXPECT_EQ(server.journal()[before].Value(0), kSouth);
+        EXPECT_EQ(server.journal().value(before).Value(0), kSouth);
         // Committing the same clinic again asks nothing more.
         emit site->OnExit();
         EXPECT_EQ(CallsSince(before).size(), 3);
@@ -139,7 +139,7 @@ TEST_F(HeaderFaultsTest, ClinicWithoutParametersIsNotTaken) {
         QTest::keyClick(site->Edit(), Qt::Key_Return);
 
         EXPECT_EQ(Captions(), c.captions);
-        EXPECT_EQ(boxes.shown.last().text, kSiteNotConfiguredText);
+        EXPECT_EQ(boxes.shown.value(boxes.shown.size() - 1).text, kSiteNotConfiguredText);
         EXPECT_EQ(window->Session.ClinicId, kStartClinic);
         EXPECT_FALSE(window->Session.ClinicChanged);
         EXPECT_EQ(window->Site.ClinicName, "COUMADIN CLINIC");

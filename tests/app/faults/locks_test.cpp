@@ -178,7 +178,7 @@ TEST_F(LockFaultsTest, TwoWorkstationsRacingForOneRecordNeverBothHoldIt) {
         Start();
         EXPECT_EQ(Captions(), c.captions);
         if (!c.chartText.isEmpty()) {
-            EXPECT_EQ(boxes.shown.last().text, c.chartText);
+            EXPECT_EQ(boxes.shown.value(boxes.shown.size() - 1).text, c.chartText);
             EXPECT_TRUE(window->Terminated());
         }
         EXPECT_EQ(signon.Messages.size(), c.errorWindow ? 1 : 0)
@@ -289,7 +289,7 @@ TEST_F(LockFaultsTest, UnlockListRefreshedToEmptyShowsNoPatient) {
     EXPECT_EQ(list->Text(), "");
     EXPECT_EQ(list->ItemIndex(), -1);
     stat->pnlPtLookUp->btnUnlockRec->click();
-    EXPECT_EQ(Captions().last(), "Unlock Record");
-    EXPECT_EQ(boxes.shown.last().text, kNothingToUnlockText);
+    EXPECT_EQ(Captions().value(Captions().size() - 1), "Unlock Record");
+    EXPECT_EQ(boxes.shown.value(boxes.shown.size() - 1).text, kNothingToUnlockText);
     window->close();
 }
