@@ -5,8 +5,8 @@
 
 #include "inrchartview.h"
 #include "messagebox.h"
-#include "pieces.h"
 #include "patientrecord.h"
+#include "pieces.h"
 #include "profile.h"
 #include "visitload.h"
 
@@ -52,8 +52,7 @@ TRecordLoader::LockAnswer TRecordLoader::ReadLockAnswer(const QStringList& lines
     return answer;
 }
 
-QString TRecordLoader::ChartUnavailableMessage(const QString& patientName,
-                                               const QString& holder) {
+QString TRecordLoader::ChartUnavailableMessage(const QString& patientName, const QString& holder) {
     if (!holder.isEmpty()) return ChartUnavailableText(patientName, holder);
     return "Chart for " + patientName + " not accessible; the record could not be locked.";
 }

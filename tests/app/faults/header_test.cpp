@@ -243,9 +243,8 @@ TEST_F(HeaderFaultsTest, OtherGoalRangeMustBeTwoValuesInOrder) {
         bool accepted;
     };
     const QList<Case> cases = {
-        {"abc", "xyz", false}, {"3.5", "2.0", false}, {"2.0", "2.0", false},
-        {"0", "1.5", false},   {"2", "abc", false},   {"1.8", "2.8", true},
-        {"2.5", "3.5", true},
+        {"abc", "xyz", false}, {"3.5", "2.0", false}, {"2.0", "2.0", false}, {"0", "1.5", false},
+        {"2", "abc", false},   {"1.8", "2.8", true},  {"2.5", "3.5", true},
     };
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);

@@ -64,13 +64,13 @@ protected:
     // Runs `action` just before this window sends `procedure`.
     void Before(const QString& procedure, std::function<void()> action) {
         SetShowRpcs(true);
-        m_beforeCall = QObject::connect(
-            &CallNotifier(), &TCallNotifier::RemoteProcedureCall,
-            [procedure, action, done = false](const QString& name) mutable {
-                if (done || name != procedure) return;
-                done = true;
-                action();
-            });
+        m_beforeCall =
+            QObject::connect(&CallNotifier(), &TCallNotifier::RemoteProcedureCall,
+                             [procedure, action, done = false](const QString& name) mutable {
+                                 if (done || name != procedure) return;
+                                 done = true;
+                                 action();
+                             });
     }
 
     // The user holding the record's lock on the server ("" when nobody does).
@@ -207,10 +207,16 @@ TEST_F(LockFaultsTest, RunsThatNeverTookTheLockReleaseNone) {
     };
     const QList<Case> cases = {
         {"no clinics: the header only", "clinics.configured=0", {}, {}, 40},
-        {"the site parameters fail", {}, "QVZTSET GET:server-error:<UNDEFINED>GET+2^QVZTSET:1",
-         {}, 50},
-        {"a time-out during start-up", {}, "QVZT INR:seg1:lab system down:1",
-         "Connection Error", 60},
+        {"the site parameters fail",
+         {},
+         "QVZTSET GET:server-error:<UNDEFINED>GET+2^QVZTSET:1",
+         {},
+         50},
+        {"a time-out during start-up",
+         {},
+         "QVZT INR:seg1:lab system down:1",
+         "Connection Error",
+         60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
