@@ -17,13 +17,14 @@
 #include <QTextStream>
 #include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace sim {
 // The application side (sim/app), or the core's stand-ins when it is not built.
 void CreateDemoSite(Store& store);
-void AddScalePatients(Store& store, int n);
+void AddScalePatients(Store& store, int n, int history);
 void RegisterApplicationProcedures();
 } // namespace sim
 
@@ -40,12 +41,17 @@ Serving options (the server runs until it is stopped):
   --port-file FILE        write the port number to FILE once listening
   --faults FILE           fault rules, one a line, read again whenever FILE changes
   --fault RULE            a fault rule "PROC:kind[:arg][:count]" (repeatable)
-  --request-timeout MS    drop a connection whose request stays incomplete this long
-                          (default 30000)
+  --request-timeout MS    drop a connection whose request is not complete this long after
+                          its first byte (default 30000)
+  --signon-timeout MS     close a connection that has not signed on and sent nothing for
+                          this long (default 300000)
+  --max-connections N     connections served at once; more are refused (default 200)
+  --max-per-address N     of them from one workstation address (default 32)
 
 Administration (run and exit unless a serving option is also given):
   --init-demo             create the database with the demo site; FILE must be new or empty
-  --scale N               add N synthetic patients with ten years of history each
+  --scale N[xK]           add N synthetic patients with ten years of history each, or K
+                          times that history (1x10: 5,000 visits, 20,000 INR results)
   --set KEY=VALUE         write a site setting (repeatable)
   --select-patient USER DFN
                           the patient selected for USER (a duz or an access code)
@@ -68,9 +74,13 @@ struct Args {
     QString faultsFile;
     QStringList faultRules;
     int requestTimeoutMs = 30000;
+    int signonTimeoutMs = 300000;
+    int maxConnections = 200;
+    int maxPerAddress = 32;
     bool serving = false;
     bool initDemo = false;
     int scale = 0;
+    int scaleHistory = 1;
     bool journal = false;
     bool listUsers = false;
     QStringList sets;
@@ -124,10 +134,21 @@ Args ParseArgs(const QStringList& argv) {
         } else if (opt == "--request-timeout") {
             a.requestTimeoutMs = qMax(1, Number(value(), opt));
             a.serving = true;
+        } else if (opt == "--signon-timeout") {
+            a.signonTimeoutMs = qMax(1, Number(value(), opt));
+            a.serving = true;
+        } else if (opt == "--max-connections") {
+            a.maxConnections = qMax(1, Number(value(), opt));
+            a.serving = true;
+        } else if (opt == "--max-per-address") {
+            a.maxPerAddress = qMax(1, Number(value(), opt));
+            a.serving = true;
         } else if (opt == "--init-demo") {
             a.initDemo = a.admin = true;
         } else if (opt == "--scale") {
-            a.scale = Number(value(), opt);
+            const QString v = value();
+            a.scale = Number(v.section('x', 0, 0), opt);
+            if (v.contains('x')) a.scaleHistory = qMax(1, Number(v.section('x', 1), opt));
             a.admin = true;
         } else if (opt == "--list-users") {
             a.listUsers = a.admin = true;
@@ -178,6 +199,15 @@ void QuitOnSignals(QCoreApplication& app) {
     std::signal(SIGINT, OnSignal);
 }
 
+// As many open files as the system lets this process have, for the connections.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 QString ResolveUser(sim::Store& store, const QString& user) {
     if (sim::users::Exists(store, user)) return user;
     const QString duz = sim::users::FindByAccess(store, user);
@@ -186,15 +216,16 @@ QString ResolveUser(sim::Store& store, const QString& user) {
 }
 
 void RunAdmin(sim::Store& store, const Args& a) {
-    if (a.initDemo) {
-        if (store.Scalar("SELECT COUNT(*) FROM users").toInt() > 0)
-            Fail(a.db + " already holds a site; remove it to create the demo again");
-        store.Transaction([&] { sim::CreateDemoSite(store); });
-    }
-    if (a.scale > 0) sim::AddScalePatients(store, a.scale);
+    if (a.initDemo && store.Scalar("SELECT COUNT(*) FROM users").toInt() > 0)
+        Fail(a.db + " already holds a site; remove it to create the demo again");
+    // Settings first, so that the demo site is made with them (signon.hash-cost).
     store.Transaction([&] {
         for (const QString& kv : a.sets)
             sim::settings::Set(store, kv.section('=', 0, 0), kv.section('=', 1));
+    });
+    if (a.initDemo) store.Transaction([&] { sim::CreateDemoSite(store); });
+    if (a.scale > 0) sim::AddScalePatients(store, a.scale, a.scaleHistory);
+    store.Transaction([&] {
         for (const auto& [user, dfn] : a.selections)
             sim::users::SetSelectedPatient(store, ResolveUser(store, user), dfn);
         for (const auto& [flag, user] : a.flags) {
@@ -210,14 +241,16 @@ void RunAdmin(sim::Store& store, const Args& a) {
     });
     if (a.listUsers) {
         QTextStream out(stdout);
-        QSqlQuery q =
-            store.Exec("SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
-                       "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
-                       "k.duz = u.duz), "
-                       "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz) FROM users u "
-                       "ORDER BY u.name");
+        QSqlQuery q = store.Exec(
+            "SELECT u.duz, u.name, u.title, u.selected_patient, u.verify_expired, "
+            "u.signon_refused, (SELECT group_concat(key, ',') FROM user_keys k WHERE "
+            "k.duz = u.duz), "
+            "(SELECT COUNT(*) FROM user_divisions d WHERE d.duz = u.duz), u.failed_signons "
+            "FROM users u "
+            "ORDER BY u.name");
         while (q.next()) {
             QStringList flags;
+            if (q.value(8).toInt()) flags << q.value(8).toString() + "-failed-signons";
             if (q.value(4).toInt()) flags << "verify-expired";
             if (q.value(5).toInt()) flags << "refused";
             if (q.value(7).toInt() > 1) flags << q.value(7).toString() + "-divisions";
@@ -259,6 +292,11 @@ int main(int argc, char** argv) {
             Fail(QStringLiteral("--listen needs an IP address, not \"%1\"").arg(args.listen));
         options.port = static_cast<quint16>(args.port);
         options.requestTimeoutMs = args.requestTimeoutMs;
+        options.signonTimeoutMs = args.signonTimeoutMs;
+        options.maxConnections = args.maxConnections;
+        options.maxPerAddress = args.maxPerAddress;
+        RaiseFileLimit();
+        store.CheckpointInBackground();
         sim::Server server(store, faults, options);
         QString error;
         if (!server.Start(&error))

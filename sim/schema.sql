@@ -218,3 +218,13 @@ CREATE TABLE consults (
   note TEXT NOT NULL DEFAULT '',
   completed_by TEXT NOT NULL DEFAULT ''
 );
+
+-- version 3
+-- Sign-on finds a user by the keyed hash of the access code; failed sign-ons are counted per
+-- user. Clinic-wide statistics read the records of one clinic and the live entries of each
+-- patient through indexes.
+ALTER TABLE users ADD COLUMN access_index TEXT NOT NULL DEFAULT '';
+ALTER TABLE users ADD COLUMN failed_signons INTEGER NOT NULL DEFAULT 0;
+CREATE UNIQUE INDEX users_access_index ON users(access_index) WHERE access_index <> '';
+CREATE INDEX records_clinic ON records(clinic);
+CREATE INDEX entries_live ON entries(dfn, entry_date, id) WHERE deleted = 0 AND state = 'SAVE';

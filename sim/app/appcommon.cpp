@@ -45,7 +45,16 @@ QStringList ListValues(const Request& req, int i) {
 }
 
 QString DateText(const QDate& d) {
-    return d.isValid() ? d.toString("MM/dd/yy") : QString();
+    // By hand: a format string is parsed again on every call, and long flowsheets call this
+    // thousands of times.
+    if (!d.isValid()) return {};
+    const int parts[3] = {d.month(), d.day(), ((d.year() % 100) + 100) % 100};
+    QString text(8, QLatin1Char('/'));
+    for (int i = 0; i < 3; ++i) {
+        text[3 * i] = QLatin1Char(char('0' + parts[i] / 10));
+        text[3 * i + 1] = QLatin1Char(char('0' + parts[i] % 10));
+    }
+    return text;
 }
 
 QDate ReadDate(const QString& text) {
@@ -68,6 +77,20 @@ QString Iso(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 QDate FromIso(const QString& text) {
+    // The store's own "yyyy-MM-dd" read by hand; anything else through Qt.
+    auto digits = [&](int from, int count, int& value) {
+        value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < '0' || c > '9') return false;
+            value = value * 10 + (c - '0');
+        }
+        return true;
+    };
+    int y = 0, m = 0, d = 0;
+    if (text.size() == 10 && text[4] == '-' && text[7] == '-' && digits(0, 4, y) &&
+        digits(5, 2, m) && digits(8, 2, d))
+        return QDate(y, m, d);
     return QDate::fromString(text, Qt::ISODate);
 }
 int AxisPosition(const QDate& d) {

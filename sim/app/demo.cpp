@@ -539,8 +539,9 @@ void CreateDemoSite(Store& store) {
     });
 }
 
-void AddScalePatients(Store& store, int n) {
+void AddScalePatients(Store& store, int n, int history) {
     if (n <= 0) return;
+    history = qMax(1, history);
     store.Transaction([&] {
         QSqlDatabase& db = store.Db();
         QSqlQuery patient(db), record(db), entry(db), line(db), lab(db);
@@ -562,8 +563,14 @@ void AddScalePatients(Store& store, int n) {
                         .Scalar("SELECT coalesce(max(CAST(dfn AS INTEGER)), 999) + 1 FROM "
                                 "patients WHERE CAST(dfn AS INTEGER) >= 1000")
                         .toInt();
-        const int visits = 500, inrsPerVisit = 4;
+        // Weekly visits for the ten years; more history comes closer together, so that it
+        // never spans more than 41 years and every two-digit year stays unambiguous.
+        const int visits = 500 * history, inrsPerVisit = 4;
+        const int span = qMin(3500 * history, 15000);
+        const double step = double(span) / visits;
+        const int inrSpread = int(qMin(step, double(inrsPerVisit)));
         const QDate today = app::Today();
+        const QDate firstVisit = today.addDays(-span - 150);
         for (int p = 0; p < n; ++p) {
             const QString dfn = QString::number(first + p);
             const QString clinic = p % 2 ? kClinic2 : kClinic1;
@@ -577,7 +584,7 @@ void AddScalePatients(Store& store, int n) {
             run(patient);
             Header h;
             h.next = DateText(today.addDays(1 + p % 44));
-            h.start = DateText(today.addDays(-3660));
+            h.start = DateText(firstVisit.addDays(-10));
             h.orientation = h.start;
             record.addBindValue(dfn);
             record.addBindValue(h.Line(dfn));
@@ -585,7 +592,7 @@ void AddScalePatients(Store& store, int n) {
             record.addBindValue(Iso(today));
             run(record);
             for (int v = 0; v < visits; ++v) {
-                const QDate d = today.addDays(-3650 + v * 7);
+                const QDate d = firstVisit.addDays(qint64(v * step));
                 const QString inr = QString::number(1.6 + ((v * 7 + p) % 19) / 10.0, 'f', 1);
                 entry.addBindValue(dfn);
                 entry.addBindValue(Iso(d));
@@ -606,7 +613,7 @@ void AddScalePatients(Store& store, int n) {
                 for (int k = 0; k < inrsPerVisit; ++k) {
                     lab.addBindValue(dfn);
                     lab.addBindValue(k == 0 ? inr : QString::number(2.0 + k / 10.0, 'f', 1));
-                    lab.addBindValue(Iso(d.addDays(-k)));
+                    lab.addBindValue(Iso(d.addDays(-(k * inrSpread) / inrsPerVisit)));
                     run(lab);
                 }
             }

@@ -9,7 +9,7 @@ class Store;
 void CreateDemoSite(Store& store);
 
 // Adds n synthetic patients, each with ten years of history (about 500 visits and 2,000 INR
-// results), in one transaction.
-void AddScalePatients(Store& store, int n);
+// results) times history, in one transaction.
+void AddScalePatients(Store& store, int n, int history = 1);
 
 } // namespace sim

@@ -152,11 +152,11 @@ QStringList Cosigners(CallEnv& env, const Request& req) {
 } // namespace
 
 void RegisterNoteProcedures() {
-    RegisterProcedure("QVZT SIGCHECK", Access::Context, SigCheck);
+    RegisterProcedure("QVZT SIGCHECK", Access::Context, SigCheck, Secrets{{}, true});
     RegisterProcedure("DXN CREATE RECORD", Access::Context, CreateNote);
     RegisterProcedure("DXN REQUIRES COSIGNATURE", Access::Context, RequiresCosignature);
     RegisterProcedure("DXN UPDATE RECORD", Access::Context, UpdateNote);
-    RegisterProcedure("DXN SIGN RECORD", Access::Context, SignNote);
+    RegisterProcedure("DXN SIGN RECORD", Access::Context, SignNote, Secrets{{1}, false});
     RegisterProcedure("DXN DELETE RECORD", Access::Context, DeleteNote);
     RegisterProcedure("QVWTPP GETDCOS", Access::Context, DefaultCosigner);
     RegisterProcedure("QVWTPP GETCOS", Access::Context, Cosigners);

@@ -3,6 +3,7 @@
 #include "cp1252.h"
 #include "journal.h"
 #include "store.h"
+#include "users.h"
 
 #include <exception>
 
@@ -70,10 +71,16 @@ Reply Dispatch(Store& store, Session& session, const Request& request, const Fau
                     const QStringList lines =
                         store.Transaction([&] { return proc->handler(env, request); });
                     reply.data = JoinLines(lines);
+                    if (!env.journalError.isEmpty()) {
+                        failed = true;
+                        error = env.journalError;
+                    }
                 } catch (...) {
                     session = caller; // a failed call changes nothing
                     throw;
                 }
+            } catch (const users::HashNeeded&) {
+                throw; // the caller computes the hash and runs the call again
             } catch (const ServerError& e) {
                 reply = ServerErrorReply(e.text);
                 failed = true;

@@ -9,7 +9,7 @@ namespace sim {
 
 void RegisterApplicationProcedures() {}
 
-void AddScalePatients(Store&, int) {}
+void AddScalePatients(Store&, int, int) {}
 
 void CreateDemoSite(Store& store) {
     const QStringList context{kAnticoagContext};

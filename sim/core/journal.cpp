@@ -28,23 +28,16 @@ QString KindName(ParamKind kind) {
     return QStringLiteral("undefined");
 }
 
-// Parameters that carry a secret: the codes arrive scrambled with the shared table, which is no
-// protection at all, and the signature check sends its code in the clear.
-bool Masked(const QString& procedure, int param) {
-    if (procedure == QLatin1String("QVZT SIGCHECK")) return true;
-    if (procedure == QLatin1String("KLS AV CODE") || procedure == QLatin1String("KLS CVC"))
-        return param == 0;
-    if (procedure == QLatin1String("DXN SIGN RECORD")) return param == 1;
-    return false;
-}
-
 } // namespace
 
 QJsonArray ParamsJson(const Request& request) {
     const QString hidden = QStringLiteral("***");
+    // The codes arrive scrambled with the shared table, which is no protection at all, and the
+    // signature check sends its code in the clear.
+    const Secrets secrets = SecretsOf(request.name);
     QJsonArray params;
     for (const Param& p : request.params) {
-        const bool mask = Masked(request.name, int(params.size()));
+        const bool mask = secrets.Covers(int(params.size()));
         QJsonObject o;
         o["kind"] = KindName(p.kind);
         if (p.kind == ParamKind::List || p.kind == ParamKind::Global) {
@@ -64,10 +57,9 @@ void Record(Store& store, const Session& session, const Request& request, bool f
             const QString& error) {
     const QString params =
         QString::fromUtf8(QJsonDocument(ParamsJson(request)).toJson(QJsonDocument::Compact));
-    store.Exec("INSERT INTO journal(time, connection, user, context, procedure, params, failed, "
-               "error) VALUES(?,?,?,?,?,?,?,?)",
-               {QDateTime::currentDateTime().toString(Qt::ISODateWithMs), session.connectionId,
-                session.duz, session.context, request.name, params, int(failed), error});
+    store.AppendJournal({QDateTime::currentDateTime().toString(Qt::ISODateWithMs),
+                         session.connectionId, session.duz, session.context, request.name, params,
+                         int(failed), error});
 }
 
 QList<QJsonObject> Entries(Store& store) {

@@ -10,9 +10,9 @@ namespace sim {
 
 class Store;
 
-// Every call the server answers is recorded in the journal table. Secret parameters are kept
-// as they arrived on the wire (still scrambled); "QVZT SIGCHECK", whose code arrives in the
-// clear, is recorded with every value masked as "***".
+// Every call the server answers is recorded in the journal table. The parameters a procedure
+// was registered with as secrets (sign-on and signature codes) are recorded as "***", also when
+// the call spells the procedure's name in another case.
 namespace journal {
 
 // The parameters as journaled: [{kind, value}] or [{kind: "list", entries: [[sub, val], ...]}].

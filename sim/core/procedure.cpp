@@ -24,10 +24,24 @@ QHash<QString, Procedure>& Table() {
     static QHash<QString, Procedure> table;
     return table;
 }
+// Upper case, runs of white space as one space, none at the ends.
+QString Folded(const QString& name) {
+    return name.simplified().toUpper();
+}
+QHash<QString, Secrets>& SecretTable() {
+    static QHash<QString, Secrets> table;
+    return table;
+}
 } // namespace
 
-void RegisterProcedure(const QString& name, Access access, Handler handler) {
-    Table().insert(name, Procedure{name, access, std::move(handler)});
+void RegisterProcedure(const QString& name, Access access, Handler handler, Secrets secrets) {
+    Table().insert(name, Procedure{name, access, std::move(handler), secrets});
+    // A name once registered with secrets keeps them.
+    if (secrets.all || !secrets.params.isEmpty()) SecretTable().insert(Folded(name), secrets);
+}
+
+Secrets SecretsOf(const QString& name) {
+    return SecretTable().value(Folded(name));
 }
 
 const Procedure* FindProcedure(const QString& name) {

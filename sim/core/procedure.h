@@ -38,7 +38,9 @@ struct Session {
     QString context;    // current application context; empty until one is created
     QString pendingDuz; // codes accepted but the verify code must change first
     QString peerAddress;
-    int serverPort = 0; // the listener port the workstation connected to
+    int serverPort = 0;           // the listener port the workstation connected to
+    int failedSignons = 0;        // wrong codes given on this connection
+    bool closeAfterReply = false; // the connection is closed once this call is answered
 };
 
 // Raised by a handler: the reply's data is character 24 followed by the text.
@@ -54,6 +56,9 @@ struct SegmentOneError {
 struct CallEnv {
     Store& store;
     Session& session;
+    // Set by a handler whose reply tells of a refusal (a failed sign-on): journaled as the
+    // call's error, the call as failed.
+    QString journalError = {};
 };
 
 // Returns the result lines; the server joins them with CR LF.
@@ -63,15 +68,26 @@ using Handler = std::function<QStringList(CallEnv&, const Request&)>;
 // context that lists the procedure.
 enum class Access { Connected, SignedOn, Context };
 
+// Parameters that carry a code (sign-on, signature): never journaled.
+struct Secrets {
+    QList<int> params; // their indexes
+    bool all = false;  // every parameter
+    bool Covers(int index) const { return all || params.contains(index); }
+};
+
 struct Procedure {
     QString name;
     Access access = Access::Context;
     Handler handler;
+    Secrets secrets;
 };
 
 // The process-wide table of procedures. Names compare exactly.
-void RegisterProcedure(const QString& name, Access access, Handler handler);
+void RegisterProcedure(const QString& name, Access access, Handler handler, Secrets secrets = {});
 const Procedure* FindProcedure(const QString& name);
+// The secret parameters of the procedure of this name in any case and spacing, so that a
+// misspelt call to a sign-on or signature procedure keeps its codes out of the journal too.
+Secrets SecretsOf(const QString& name);
 QStringList ProcedureNames();
 
 // The application context that holds every application procedure.

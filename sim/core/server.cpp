@@ -4,7 +4,11 @@
 #include "journal.h"
 #include "store.h"
 
+#include "cp1252.h"
+
 #include <QNetworkInterface>
+#include <QThread>
+#include <sys/socket.h>
 
 namespace sim {
 
@@ -19,10 +23,32 @@ constexpr qint64 kMaxUnsentOutput = 8 * 1024 * 1024;
 
 } // namespace
 
+// Refused connections answered at once, at most; beyond them a connection is closed unanswered.
+constexpr int kMaxRefusing = 64;
+// A refused connection is given this long to read its answer.
+constexpr int kRefusalLingerMs = 2000;
+
 Server::Server(Store& store, Faults& faults, Options options, QObject* parent)
     : QObject(parent), m_store(store), m_faults(faults), m_options(options) {
     m_lastConnectionId = journal::LastConnection(store);
+    m_hashPool.setMaxThreadCount(m_options.hashThreads > 0
+                                     ? m_options.hashThreads
+                                     : qMax(1, QThread::idealThreadCount() - 1));
     connect(&m_listener, &QTcpServer::newConnection, this, &Server::OnNewConnection);
+    // Out of file descriptors: accept again a little later instead of spinning on the listener.
+    connect(&m_listener, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError) {
+        qWarning("norvane-sim: cannot accept a connection: %s",
+                 qPrintable(m_listener.errorString()));
+        m_listener.pauseAccepting();
+        QTimer::singleShot(200, this, [this] { m_listener.resumeAccepting(); });
+    });
+}
+
+Server::~Server() {
+    m_hashPool.waitForDone();
+    // The connections go while the counts they leave are still there (QObject would delete its
+    // children only after this object's members are gone).
+    qDeleteAll(findChildren<Connection*>(Qt::FindDirectChildrenOnly));
 }
 
 bool Server::Start(QString* error) {
@@ -31,9 +57,61 @@ bool Server::Start(QString* error) {
     return false;
 }
 
+void Server::Attach(const QString& address) {
+    ++m_connections;
+    ++m_perAddress[address];
+}
+
+void Server::Detach(const QString& address) {
+    --m_connections;
+    auto it = m_perAddress.find(address);
+    if (it != m_perAddress.end() && --it.value() <= 0) m_perAddress.erase(it);
+}
+
+QString Server::Refusal(const QString& address) const {
+    if (m_connections >= m_options.maxConnections)
+        return QStringLiteral("The training server is serving as many connections as it may "
+                              "(%1). Please try again later.")
+            .arg(m_options.maxConnections);
+    if (m_perAddress.value(address) >= m_options.maxPerAddress)
+        return QStringLiteral("The training server is serving as many connections from this "
+                              "workstation as it may (%1). Please try again later.")
+            .arg(m_options.maxPerAddress);
+    return {};
+}
+
 void Server::OnNewConnection() {
-    while (QTcpSocket* socket = m_listener.nextPendingConnection())
-        new Connection(*this, socket);
+    while (QTcpSocket* socket = m_listener.nextPendingConnection()) {
+        const QString refusal = Refusal(socket->peerAddress().toString());
+        if (refusal.isEmpty()) {
+            new Connection(*this, socket);
+            continue;
+        }
+        socket->setParent(this);
+        if (m_refusing >= kMaxRefusing) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // The refusal is the answer to whatever the workstation sends first: a server-side
+        // error, which a workstation shows as the reason its connect failed. Then the sending
+        // side is shut, and what arrives is read and dropped until the workstation closes, so
+        // that the answer is not lost to a reset.
+        ++m_refusing;
+        socket->write(EncodeReply({}, {}, kServerErrorMark + ToCp1252(refusal)));
+        socket->flush();
+        ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
+        auto done = [this, socket] {
+            if (socket->property("refusalDone").toBool()) return;
+            socket->setProperty("refusalDone", true);
+            --m_refusing;
+            socket->abort();
+            socket->deleteLater();
+        };
+        connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
+        connect(socket, &QTcpSocket::disconnected, this, done);
+        QTimer::singleShot(kRefusalLingerMs, socket, done);
+    }
 }
 
 void Server::ConnectBack(const QHostAddress& address, quint16 port) {
@@ -51,14 +129,20 @@ void Server::ConnectBack(const QHostAddress& address, quint16 port) {
 }
 
 Connection::Connection(Server& server, QTcpSocket* socket)
-    : QObject(&server), m_server(server), m_socket(socket) {
+    : QObject(&server), m_server(server), m_socket(socket),
+      m_address(socket->peerAddress().toString()) {
+    server.Attach(m_address);
     socket->setParent(this);
     m_session.connectionId = server.NextConnectionId();
-    m_session.peerAddress = socket->peerAddress().toString();
+    m_session.peerAddress = m_address;
     m_session.serverPort = server.Port();
     m_requestTimer.setSingleShot(true);
     m_requestTimer.setInterval(server.options().requestTimeoutMs);
     connect(&m_requestTimer, &QTimer::timeout, this, &Connection::OnRequestTimeout);
+    m_signonTimer.setSingleShot(true);
+    m_signonTimer.setInterval(server.options().signonTimeoutMs);
+    connect(&m_signonTimer, &QTimer::timeout, this, &Connection::OnSignonTimeout);
+    m_signonTimer.start();
     connect(socket, &QTcpSocket::readyRead, this, &Connection::OnReadyRead);
     connect(socket, &QTcpSocket::bytesWritten, this, &Connection::Process);
     connect(socket, &QTcpSocket::disconnected, this, &QObject::deleteLater);
@@ -66,13 +150,19 @@ Connection::Connection(Server& server, QTcpSocket* socket)
         QMetaObject::invokeMethod(this, &Connection::OnReadyRead, Qt::QueuedConnection);
 }
 
+Connection::~Connection() {
+    m_server.Detach(m_address);
+}
+
 void Connection::OnReadyRead() {
     if (m_closing) {
         m_socket->readAll();
         return;
     }
+    const bool began = !m_reader.HasPartial();
     m_reader.Feed(m_socket->readAll());
-    if (m_reader.Buffered() > 0) m_requestTimer.start(); // progress restarts the clock
+    // The clock of a request runs from its first byte; later bytes do not restart it.
+    if (began && m_reader.HasPartial()) m_requestTimer.start();
     Process();
     if (!m_closing && m_reader.Buffered() > kMaxWaitingInput)
         SendAndClose(
@@ -88,6 +178,11 @@ void Connection::Process() {
             if (!m_reader.HasPartial()) m_requestTimer.stop();
             return;
         }
+        // What follows the message taken is the next request: its clock starts now.
+        if (m_reader.HasPartial())
+            m_requestTimer.start();
+        else
+            m_requestTimer.stop();
         if (status == RequestReader::Status::Malformed) {
             if (m_reader.Recoverable()) {
                 // The message could be delimited but not read: ask for it again.
@@ -103,6 +198,7 @@ void Connection::Process() {
 }
 
 void Connection::Handle(WireMessage& message) {
+    RestartSignonTimer();
     switch (message.type) {
     case WireMessage::Type::Connect:
         HandleConnect(message);
@@ -111,16 +207,38 @@ void Connection::Handle(WireMessage& message) {
         SendAndClose(EncodeReply({}, {}, QByteArrayLiteral("#BYE#")));
         return;
     case WireMessage::Type::Call:
-        break;
+        HandleCall(message);
+        return;
     }
-    const std::optional<FaultRule> fault = m_server.faults().Take(message.request.name);
-    const Reply reply =
-        Dispatch(m_server.store(), m_session, message.request, fault ? &*fault : nullptr);
+}
+
+void Connection::HandleCall(const WireMessage& message) {
+    // A call run again once its hash is there keeps the fault it drew the first time.
+    const std::optional<FaultRule> fault =
+        m_waiting ? m_waitingFault : m_server.faults().Take(message.request.name);
+    m_waiting.reset();
+    m_waitingFault.reset();
+    Reply reply;
+    try {
+        users::HashMemoScope memo(&m_hashes);
+        reply = Dispatch(m_server.store(), m_session, message.request, fault ? &*fault : nullptr);
+    } catch (const users::HashNeeded& need) {
+        m_waiting = message;
+        m_waitingFault = fault;
+        Hash(need.input);
+        return;
+    }
+    m_hashes.Clear();
     const QByteArray bytes = EncodeReply(reply.segmentOne, reply.segmentTwo, reply.data);
     if (fault && fault->kind == FaultRule::Kind::CloseMidReply) {
         SendAndClose(bytes.left(qMax<qsizetype>(1, bytes.size() / 2)));
         return;
     }
+    if (m_session.closeAfterReply) {
+        SendAndClose(bytes);
+        return;
+    }
+    RestartSignonTimer();
     if (fault && fault->kind == FaultRule::Kind::Delay) {
         m_busy = true;
         QTimer::singleShot(fault->DelayMs(), this, [this, bytes] {
@@ -131,6 +249,48 @@ void Connection::Handle(WireMessage& message) {
         return;
     }
     Send(bytes);
+}
+
+// The hash is made on the server's pool; meanwhile this connection waits and the others are
+// served. Then the call runs again, with the hash in the memo.
+void Connection::Hash(const users::HashInput& input) {
+    m_busy = true;
+    Server* server = &m_server;
+    QPointer<Connection> self(this);
+    m_server.hashPool().start([server, self, input] {
+        const QString hex = users::Derive(input);
+        QMetaObject::invokeMethod(
+            server,
+            [self, input, hex] {
+                if (!self) return;
+                self->m_hashes.Insert(input, hex);
+                self->m_busy = false;
+                if (self->m_closing || !self->m_waiting) return;
+                const WireMessage message = *self->m_waiting;
+                self->HandleCall(message);
+                self->Process();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Connection::RestartSignonTimer() {
+    if (m_session.duz.isEmpty())
+        m_signonTimer.start();
+    else
+        m_signonTimer.stop();
+}
+
+void Connection::OnSignonTimeout() {
+    if (m_closing || !m_session.duz.isEmpty()) return;
+    if (m_busy || m_reader.HasPartial()) { // a request is under way
+        m_signonTimer.start();
+        return;
+    }
+    SendAndClose(EncodeReply(QStringLiteral("The connection was closed: no sign-on within %1 "
+                                            "seconds.")
+                                 .arg(m_server.options().signonTimeoutMs / 1000),
+                             {}, {}));
 }
 
 void Connection::HandleConnect(const WireMessage& message) {
@@ -177,6 +337,7 @@ void Connection::SendAndClose(const QByteArray& bytes) {
     Send(bytes);
     m_closing = true;
     m_requestTimer.stop();
+    m_signonTimer.stop();
     m_socket->disconnectFromHost();
     if (m_socket->state() == QAbstractSocket::UnconnectedState) deleteLater();
 }

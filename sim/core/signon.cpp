@@ -2,11 +2,14 @@
 
 #include "encrypt.h"
 #include "procedure.h"
+#include "scrambletable.h"
 #include "settings.h"
 #include "store.h"
 #include "users.h"
 
+#include <QHash>
 #include <QStringList>
+#include <cstring>
 
 namespace sim {
 
@@ -69,6 +72,32 @@ QStringList IntroMessage(CallEnv& env, const Request&) {
                         "Training material: https://training.norvane.example/kalvera");
 }
 
+// Wrong codes a connection may give before it is refused and closed.
+constexpr int kMaxFailedSignons = 3;
+const char* const kTooManyFailures =
+    "Too many failed sign-on attempts. The connection is closed; please see your trainer.";
+
+// Counts a wrong code given for the user (empty: an access code that names nobody) and says in
+// the journal what happened. True when the connection has used up its attempts: it is closed
+// after this reply.
+bool CountFailure(CallEnv& env, const QString& duz, const QString& what) {
+    Session& session = env.session;
+    ++session.failedSignons;
+    QString note = duz.isEmpty() ? QStringLiteral("Sign-on failed: %1").arg(what)
+                                 : QStringLiteral("Sign-on failed for user %1: %2 (%3 failed "
+                                                  "since the last sign-on)")
+                                       .arg(duz, what)
+                                       .arg(users::AddFailedSignon(env.store, duz));
+    const bool exhausted = session.failedSignons >= kMaxFailedSignons;
+    if (exhausted) {
+        note += QStringLiteral("; %1 failed attempts on this connection, connection closed")
+                    .arg(session.failedSignons);
+        session.closeAfterReply = true;
+    }
+    env.journalError = note;
+    return exhausted;
+}
+
 QStringList AvCode(CallEnv& env, const Request& req) {
     Store& store = env.store;
     Session& session = env.session;
@@ -88,8 +117,17 @@ QStringList AvCode(CallEnv& env, const Request& req) {
     session.duz.clear();
     session.pendingDuz.clear();
     session.context.clear();
-    const QString duz = users::FindByCodes(store, access, verify);
-    if (duz.isEmpty()) return reply("0", false, false, kBadCodes);
+    const QString found = users::FindByAccess(store, access);
+    if (found.isEmpty())
+        users::CheckNobody(store, verify); // as long as a wrong verify code of a real user
+    const QString duz = !found.isEmpty() && users::CheckVerify(store, found, verify) ? found : "";
+    if (duz.isEmpty()) {
+        const QString what = found.isEmpty() ? QStringLiteral("not a known access code")
+                                             : QStringLiteral("wrong verify code");
+        if (CountFailure(env, found, what)) return reply("0", true, false, kTooManyFailures);
+        return reply("0", false, false, kBadCodes);
+    }
+    users::ClearFailedSignons(store, duz);
     if (users::SignonRefused(store, duz))
         return reply("0", true, false,
                      "Your sign-on has been refused by the server. Please see your trainer.");
@@ -108,46 +146,121 @@ bool IsMarker(QChar c) {
     return c.unicode() >= 32 && c.unicode() <= 51;
 }
 
-// The three scrambled codes joined by "^". A scrambled code may itself contain "^", so every
-// split into three well-formed parts is tried; the one whose old code matches wins.
-QList<QStringList> CvcSplits(const QString& text) {
-    QList<int> carets;
-    for (int i = 0; i < text.size(); ++i)
-        if (text[i] == '^') carets << i;
-    auto wellFormed = [](const QString& part) {
-        return part.size() >= 2 && IsMarker(part.front()) && IsMarker(part.back()) &&
-               part.front() != part.back();
+// The longest "KLS CVC" text read: three scrambled codes of up to 64 characters and their two
+// separators. Longer texts are refused without a hash.
+constexpr qsizetype kMaxCvcText = 3 * (64 + 2) + 2;
+// Splits whose current code is checked, at most; and first parts looked at.
+constexpr int kMaxCvcChecks = 3;
+constexpr int kMaxCvcFirstParts = 8;
+
+// The three scrambled codes joined by "^". A scrambled code may itself contain "^", so the
+// separators are found among the carets that stand between two row markers; the first part, the
+// current code, must decode to printable characters other than "^" and ";" (the other two are
+// checked as codes later). The first part's text is decoded once for each row a part may end
+// with, so finding the parts takes time linear in the text.
+class CvcText {
+public:
+    struct Split {
+        qsizetype first = 0, second = 0; // the two separating carets
     };
-    QList<QStringList> out;
-    for (int i = 0; i < carets.size(); ++i) {
-        for (int j = i + 1; j < carets.size(); ++j) {
-            const QString a = text.left(carets[i]);
-            const QString b = text.mid(carets[i] + 1, carets[j] - carets[i] - 1);
-            const QString c = text.mid(carets[j] + 1);
-            if (wellFormed(a) && wellFormed(b) && wellFormed(c))
-                out << QStringList{Decrypt(a).toUpper(), Decrypt(b).toUpper(),
-                                   Decrypt(c).toUpper()};
-        }
+
+    explicit CvcText(const QString& text) : m_text(text) {
+        for (qsizetype p = 2; p + 3 <= text.size(); ++p)
+            if (text[p] == '^' && IsMarker(text[p - 1]) && IsMarker(text[p + 1])) m_separators << p;
     }
-    return out;
-}
+
+    const QList<qsizetype>& Separators() const { return m_separators; }
+
+    // [begin, end) is a scrambled code: two different row markers around the characters.
+    bool Part(qsizetype begin, qsizetype end) const {
+        return end - begin >= 2 && IsMarker(m_text[begin]) && IsMarker(m_text[end - 1]) &&
+               m_text[begin] != m_text[end - 1];
+    }
+    // The part [0, end) is a scrambled code that decodes to printable characters other than
+    // "^" and ";".
+    bool CleanFirstPart(qsizetype end) {
+        if (!Part(0, end)) return false;
+        const QList<int>& bad = Unclean(m_text[0].unicode() - 32, m_text[end - 1].unicode() - 32);
+        return bad[end - 1] - bad[1] == 0;
+    }
+
+    QString Code(qsizetype begin, qsizetype end) const {
+        return Decrypt(m_text.mid(begin, end - begin)).toUpper();
+    }
+
+private:
+    // For rows (a, b): how many of the first k characters decode to anything but a printable
+    // character other than "^" and ";".
+    const QList<int>& Unclean(int a, int b) {
+        QList<int>& counts = m_unclean[a * kScrambleRowCount + b];
+        if (!counts.isEmpty()) return counts;
+        counts.resize(m_text.size() + 1);
+        for (qsizetype k = 0; k < m_text.size(); ++k) {
+            const QChar c = Decoded(m_text[k], a, b);
+            const bool clean = c.unicode() > 32 && c.unicode() < 127 && c != '^' && c != ';';
+            counts[k + 1] = counts[k] + (clean ? 0 : 1);
+        }
+        return counts;
+    }
+
+    // One character scrambled from row a to row b, back in row a.
+    static QChar Decoded(QChar c, int a, int b) {
+        if (c.unicode() >= 128) return c;
+        const char* to = kScrambleRows[b];
+        const char* at = std::strchr(to, char(c.unicode()));
+        return at && c.unicode() != 0 ? QChar(kScrambleRows[a][at - to]) : c;
+    }
+
+    const QString& m_text;
+    QList<qsizetype> m_separators;
+    QHash<int, QList<int>> m_unclean;
+};
 
 QStringList ChangeVerify(CallEnv& env, const Request& req) {
     Store& store = env.store;
     Session& session = env.session;
     const QString duz = session.duz.isEmpty() ? session.pendingDuz : session.duz;
     if (duz.isEmpty()) return {"1", "You are not signed on."};
-    const QList<QStringList> splits = CvcSplits(req.Literal(0));
-    if (splits.isEmpty()) return {"1", "The verify codes could not be read."};
-    const QStringList* codes = &splits.front();
-    for (const QStringList& s : splits)
-        if (users::CheckVerify(store, duz, s[0])) {
-            codes = &s;
-            break;
-        }
-    const QString oldCode = (*codes)[0], newCode = (*codes)[1], confirm = (*codes)[2];
-    if (!users::CheckVerify(store, duz, oldCode))
+    const QString text = req.Literal(0);
+    if (text.size() > kMaxCvcText) return {"1", "The verify codes are too long."};
+
+    CvcText cvc(text);
+    const QList<qsizetype>& carets = cvc.Separators();
+    const qsizetype end = text.size();
+    bool readable = false;
+    int firstParts = 0, checks = 0;
+    QStringList codes; // old, new, confirmation of the split whose old code is right
+    for (qsizetype i : carets) {
+        if (firstParts >= kMaxCvcFirstParts || checks >= kMaxCvcChecks) break;
+        if (!cvc.CleanFirstPart(i)) continue;
+        ++firstParts;
+        QList<CvcText::Split> splits;
+        for (qsizetype j : carets)
+            if (j > i && cvc.Part(i + 1, j) && cvc.Part(j + 1, end)) splits.append({i, j});
+        if (splits.isEmpty()) continue;
+        readable = true;
+        const QString oldCode = cvc.Code(0, i);
+        ++checks;
+        if (!users::CheckVerify(store, duz, oldCode)) continue;
+        // The new code and its confirmation as the workstation meant them: where they agree.
+        CvcText::Split chosen = splits.front();
+        for (const CvcText::Split& s : splits)
+            if (cvc.Code(s.first + 1, s.second) == cvc.Code(s.second + 1, end)) {
+                chosen = s;
+                break;
+            }
+        codes = {oldCode, cvc.Code(chosen.first + 1, chosen.second),
+                 cvc.Code(chosen.second + 1, end)};
+        break;
+    }
+    if (!readable) return {"1", "The verify codes could not be read."};
+    if (codes.isEmpty()) {
+        if (CountFailure(env, duz, QStringLiteral("wrong current verify code at the change")))
+            return {"1", kTooManyFailures};
         return {"1", "The current VERIFY CODE is not correct."};
+    }
+    users::ClearFailedSignons(store, duz);
+    const QString oldCode = codes[0], newCode = codes[1], confirm = codes[2];
     QString problem = VerifyCodeProblem(oldCode, newCode, confirm);
     if (problem.isEmpty() && users::FindByAccess(store, newCode) == duz)
         problem = "The VERIFY CODE must not be the same as the ACCESS CODE.";
@@ -247,10 +360,11 @@ QString VerifyCodeProblem(const QString& oldCode, const QString& newCode,
 }
 
 void RegisterCoreProcedures() {
-    RegisterProcedure("KLS SIGNON SETUP", Access::Connected, SignonSetup);
+    // The workstation account of the setup signs a known workstation on: a credential too.
+    RegisterProcedure("KLS SIGNON SETUP", Access::Connected, SignonSetup, Secrets{{0}, false});
     RegisterProcedure("KLS INTRO MSG", Access::Connected, IntroMessage);
-    RegisterProcedure("KLS AV CODE", Access::Connected, AvCode);
-    RegisterProcedure("KLS CVC", Access::Connected, ChangeVerify);
+    RegisterProcedure("KLS AV CODE", Access::Connected, AvCode, Secrets{{0}, false});
+    RegisterProcedure("KLS CVC", Access::Connected, ChangeVerify, Secrets{{0}, false});
     RegisterProcedure("KLS AV HELP", Access::Connected, AvHelp);
     RegisterProcedure("KLS GET USER INFO", Access::SignedOn, UserInfo);
     RegisterProcedure("KLS DIVISION GET", Access::SignedOn, DivisionGet);

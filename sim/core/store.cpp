@@ -1,10 +1,17 @@
 #include "store.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
 #include <algorithm>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace sim {
 
@@ -13,6 +20,10 @@ QString SchemaSql(); // generated from sim/schema.sql
 namespace {
 
 QAtomicInt g_connectionCounter;
+
+const QString kJournalInsert =
+    QStringLiteral("INSERT INTO journal(time, connection, user, context, procedure, params, "
+                   "failed, error) VALUES(?,?,?,?,?,?,?,?)");
 
 // The statements of one schema section. A statement ends with a line ending in ";", except
 // inside a trigger body, which ends with "END;".
@@ -62,11 +73,18 @@ QList<Section> Sections(const QString& schema) {
     return out;
 }
 
+// A null QString is bound as the empty text; an invalid QVariant stays NULL.
+QVariant Bound(const QVariant& v) {
+    if (v.typeId() == QMetaType::QString && v.toString().isNull()) return QString("");
+    return v;
+}
+
 } // namespace
 
 Store::Store(const QString& path) : m_path(path) {
-    m_connectionName =
-        QStringLiteral("sim-store-%1").arg(g_connectionCounter.fetchAndAddRelaxed(1));
+    KeepPrivate(path, true);
+    const int number = g_connectionCounter.fetchAndAddRelaxed(1);
+    m_connectionName = QStringLiteral("sim-store-%1").arg(number);
     m_db = QSqlDatabase::addDatabase("QSQLITE", m_connectionName);
     m_db.setDatabaseName(path);
     m_db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
@@ -77,12 +95,113 @@ Store::Store(const QString& path) : m_path(path) {
     Exec("PRAGMA synchronous=FULL");
     Exec("PRAGMA foreign_keys=ON");
     Migrate();
+    KeepPrivate(path + "-wal", false); // made by an older version of this store
+    KeepPrivate(path + "-shm", false);
+}
+
+// Runs passive checkpoints on a connection of its own: they copy what the log holds without
+// waiting for, or holding up, the store's readers and writers.
+struct Store::Checkpointer {
+    Checkpointer(const QString& path, const QString& name, int intervalMs)
+        : thread([this, path, name, intervalMs] { Run(path, name, intervalMs); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard lock(mutex);
+            stop = true;
+        }
+        wake.notify_one();
+        thread.join();
+    }
+    void Run(const QString& path, const QString& name, int intervalMs) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=1000");
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("PRAGMA wal_autocheckpoint=0");
+                std::unique_lock lock(mutex);
+                while (!wake.wait_for(lock, std::chrono::milliseconds(intervalMs),
+                                      [this] { return stop; })) {
+                    lock.unlock();
+                    q.exec("PRAGMA wal_checkpoint(PASSIVE)");
+                    q.finish();
+                    lock.lock();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stop = false;
+    std::thread thread; // last: starts once the rest is made
+};
+
+void Store::CheckpointInBackground(int intervalMs) {
+    if (m_checkpointer || m_path == QLatin1String(":memory:")) return;
+    Exec("PRAGMA wal_autocheckpoint=0");
+    if (m_journalDb.isValid()) QSqlQuery(m_journalDb).exec("PRAGMA wal_autocheckpoint=0");
+    m_checkpointer =
+        std::make_unique<Checkpointer>(m_path, m_connectionName + "-checkpoint", intervalMs);
 }
 
 Store::~Store() {
+    m_checkpointer.reset();
+    m_journalQuery.reset();
+    if (m_journalDb.isValid()) {
+        m_journalDb.close();
+        m_journalDb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_journalName);
+    }
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void Store::KeepPrivate(const QString& path, bool create) {
+    if (path.isEmpty() || path == QLatin1String(":memory:")) return;
+    const QByteArray name = QFile::encodeName(path);
+    // SQLite gives its write-ahead log and shared-memory files the database file's mode.
+    const int fd =
+        ::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | (create ? O_CREAT : 0), 0600);
+    if (fd < 0) return; // SQLite reports what is wrong with the path
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
+void Store::AppendJournal(const QVariantList& values) {
+    if (m_depth > 0) { // inside a transaction of this connection: the row joins it
+        Exec(kJournalInsert, values);
+        return;
+    }
+    if (!m_journalQuery) {
+        // A connection of its own that does not sync the disk on each commit; the next call
+        // that stores anything syncs the log, journal rows included.
+        m_journalName = m_connectionName + "-journal";
+        m_journalDb = QSqlDatabase::addDatabase("QSQLITE", m_journalName);
+        m_journalDb.setDatabaseName(m_path);
+        m_journalDb.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+        if (!m_journalDb.open())
+            throw StoreError("cannot open the journal of " + m_path.toStdString() + ": " +
+                             m_journalDb.lastError().text().toStdString());
+        QSqlQuery pragma(m_journalDb);
+        pragma.exec("PRAGMA synchronous=NORMAL");
+        if (m_checkpointer) pragma.exec("PRAGMA wal_autocheckpoint=0");
+        m_journalQuery = std::make_unique<QSqlQuery>(m_journalDb);
+        if (!m_journalQuery->prepare(kJournalInsert))
+            throw StoreError("prepare failed: " + m_journalQuery->lastError().text().toStdString());
+    }
+    for (int i = 0; i < values.size(); ++i)
+        m_journalQuery->bindValue(i, Bound(values[i]));
+    const bool ok = m_journalQuery->exec();
+    m_journalQuery->finish(); // ends the statement, and with it the commit
+    if (!ok)
+        throw StoreError("journal write failed: " +
+                         m_journalQuery->lastError().text().toStdString());
 }
 
 QSqlQuery Store::Exec(const QString& sql, const QVariantList& binds) {
@@ -91,13 +210,8 @@ QSqlQuery Store::Exec(const QString& sql, const QVariantList& binds) {
     if (!q.prepare(sql))
         throw StoreError("prepare failed: " + q.lastError().text().toStdString() + " in " +
                          sql.left(200).toStdString());
-    for (const QVariant& v : binds) {
-        // A null QString is bound as the empty text; an invalid QVariant stays NULL.
-        if (v.typeId() == QMetaType::QString && v.toString().isNull())
-            q.addBindValue(QString(""));
-        else
-            q.addBindValue(v);
-    }
+    for (const QVariant& v : binds)
+        q.addBindValue(Bound(v));
     if (!q.exec())
         throw StoreError("statement failed: " + q.lastError().text().toStdString() + " in " +
                          sql.left(200).toStdString());

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <stdexcept>
 #include <type_traits>
 
@@ -15,7 +16,9 @@ struct StoreError : std::runtime_error {
 };
 
 // The training server's SQLite store: write-ahead logging, the schema applied by version number
-// (sim/schema.sql, sections headed "-- version N"), SQL with bound parameters only.
+// (sim/schema.sql, sections headed "-- version N"), SQL with bound parameters only. The
+// database and its log files are readable by their owner only: they hold the journal and the
+// code hashes. Each transaction is synced to disk when it commits; journal rows are not.
 class Store {
 public:
     explicit Store(const QString& path);
@@ -32,10 +35,20 @@ public:
     // The first column of the first row, or an invalid QVariant when there is no row.
     QVariant Scalar(const QString& sql, const QVariantList& binds = {});
     int SchemaVersion();
+    // One row of the journal table (time, connection, user, context, procedure, params,
+    // failed, error), committed without a disk sync of its own.
+    void AppendJournal(const QVariantList& values);
     QSqlDatabase& Db() { return m_db; }
     const QString& Path() const { return m_path; }
 
+    // From now on the write-ahead log is copied into the database by a thread of its own,
+    // every intervalMs, instead of by whichever commit of this store fills it: a copy, and its
+    // disk sync, then never holds up a call. Commits stay synced as before.
+    void CheckpointInBackground(int intervalMs = 500);
+
 private:
+    // Creates the file owner-only when it is missing; takes group and other rights away.
+    static void KeepPrivate(const QString& path, bool create);
     void Begin();
     void Commit();
     void Rollback();
@@ -43,6 +56,11 @@ private:
     QString m_path;
     QString m_connectionName;
     QSqlDatabase m_db;
+    QString m_journalName;
+    QSqlDatabase m_journalDb;
+    std::unique_ptr<QSqlQuery> m_journalQuery;
+    struct Checkpointer;
+    std::unique_ptr<Checkpointer> m_checkpointer;
     int m_depth = 0;
     bool m_rollbackOnly = false; // an inner transaction failed; the outer one must not commit
 };

@@ -1,38 +1,95 @@
 #include "users.h"
 
+#include "settings.h"
 #include "store.h"
 
+#include <QAtomicInteger>
 #include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+
+#ifdef KAL_SIM_OPENSSL
+#include <openssl/evp.h>
+#endif
 
 namespace sim::users {
 
 namespace {
 
-constexpr int kIterations = 4000;
 constexpr int kKeyLength = 32;
+const QLatin1String kHashPrefix("pbkdf2-sha256$");
+// The salt of the check made for an access code that names nobody.
+const QLatin1String kNobodySalt("00000000000000000000000000000000");
 
-QString NewSalt() {
-    QByteArray salt(16, Qt::Uninitialized);
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(salt.data()), salt.size() / 4);
-    return QString::fromLatin1(salt.toHex());
+QAtomicInteger<qint64> g_derived;
+thread_local HashMemo* t_memo = nullptr;
+
+QString RandomHex(int bytes) {
+    QByteArray raw(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(raw.data()), bytes / 4);
+    return QString::fromLatin1(raw.toHex());
 }
 
-// An empty secret never matches: a user without an esig code cannot sign.
-QString HashOrEmpty(const QString& secret, const QString& salt) {
-    return secret.isEmpty() ? QString() : HashSecret(secret, salt);
+// The hash of a secret, from the memo when one is installed.
+QString Hex(const HashInput& input) {
+    if (!t_memo) return Derive(input);
+    if (const QString* known = t_memo->Find(input)) return *known;
+    throw HashNeeded{input};
 }
 
+QString MakeHash(Store& store, const QString& secret, const QString& salt) {
+    // An empty secret never matches: a user without an esig code cannot sign.
+    if (secret.isEmpty()) return {};
+    const int cost = HashCost(store);
+    return kHashPrefix + QString::number(cost) + '$' + Hex({secret, salt, cost});
+}
+
+struct Stored {
+    int iterations = 0;
+    QString hex;
+};
+
+Stored Parse(const QString& stored) {
+    if (!stored.startsWith(kHashPrefix)) return {kLegacyHashCost, stored};
+    const QString rest = stored.mid(kHashPrefix.size());
+    bool ok = false;
+    const int iterations = rest.section('$', 0, 0).toInt(&ok);
+    return ok && iterations > 0 ? Stored{iterations, rest.section('$', 1)} : Stored{};
+}
+
+bool SameText(const QString& a, const QString& b) {
+    if (a.size() != b.size()) return false;
+    ushort diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= a[i].unicode() ^ b[i].unicode();
+    return diff == 0;
+}
+
+bool HashMatches(const QString& stored, const QString& secret, const QString& salt) {
+    if (stored.isEmpty() || secret.isEmpty()) return false;
+    const Stored s = Parse(stored);
+    if (s.iterations <= 0 || s.hex.isEmpty()) return false;
+    return SameText(s.hex, Hex({secret, salt, s.iterations}));
+}
+
+// Checks a code against one of the user's hash columns; a right code whose hash is of a lower
+// cost than the site's is hashed again at the site's.
 bool Matches(Store& store, const QString& duz, const char* column, const QString& secret) {
-    if (secret.isEmpty()) return false;
-    QSqlQuery q = store.Exec(
-        QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?").arg(QLatin1String(column)),
-        {duz});
+    if (secret.isEmpty() || duz.isEmpty()) return false;
+    const QString col = QLatin1String(column);
+    QSqlQuery q =
+        store.Exec(QStringLiteral("SELECT %1, salt FROM users WHERE duz = ?").arg(col), {duz});
     if (!q.next()) return false;
     const QString stored = q.value(0).toString();
-    return !stored.isEmpty() && stored == HashSecret(secret, q.value(1).toString());
+    const QString salt = q.value(1).toString();
+    q.finish();
+    if (!HashMatches(stored, secret, salt)) return false;
+    if (Parse(stored).iterations < HashCost(store))
+        store.Exec(QStringLiteral("UPDATE users SET %1 = ? WHERE duz = ?").arg(col),
+                   {MakeHash(store, secret, salt), duz});
+    return true;
 }
 
 QString Column(Store& store, const QString& duz, const char* column) {
@@ -42,25 +99,82 @@ QString Column(Store& store, const QString& duz, const char* column) {
         .toString();
 }
 
+// The site's key of the access code index, made on first use.
+QByteArray IndexKey(Store& store) {
+    QString key = settings::Get(store, "signon.index-key");
+    if (key.isEmpty()) {
+        key = RandomHex(32);
+        settings::Set(store, "signon.index-key", key);
+    }
+    return QByteArray::fromHex(key.toLatin1());
+}
+
+QString AccessIndex(Store& store, const QString& accessCode) {
+    return QString::fromLatin1(QMessageAuthenticationCode::hash(accessCode.toUpper().toUtf8(),
+                                                                IndexKey(store),
+                                                                QCryptographicHash::Sha256)
+                                   .toHex());
+}
+
 } // namespace
 
-QString HashSecret(const QString& secret, const QString& salt) {
-    const QByteArray key =
-        QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, secret.toUpper().toUtf8(),
-                                           salt.toLatin1(), kIterations, kKeyLength);
-    return QString::fromLatin1(key.toHex());
+QString HashInput::Key() const {
+    return salt + '\n' + QString::number(iterations) + '\n' + secret;
+}
+
+const QString* HashMemo::Find(const HashInput& input) const {
+    const auto it = m_hashes.constFind(input.Key());
+    return it == m_hashes.constEnd() ? nullptr : &it.value();
+}
+
+HashMemoScope::HashMemoScope(HashMemo* memo) : m_previous(t_memo) {
+    t_memo = memo;
+}
+HashMemoScope::~HashMemoScope() {
+    t_memo = m_previous;
+}
+
+QString Derive(const HashInput& input) {
+    g_derived.fetchAndAddRelaxed(1);
+    const QByteArray secret = input.secret.toUpper().toUtf8();
+    const QByteArray salt = input.salt.toLatin1();
+#ifdef KAL_SIM_OPENSSL
+    QByteArray key(kKeyLength, Qt::Uninitialized);
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), input.iterations, EVP_sha256(), kKeyLength,
+                          reinterpret_cast<unsigned char*>(key.data())) == 1)
+        return QString::fromLatin1(key.toHex());
+#endif
+    return QString::fromLatin1(QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256,
+                                                                  secret, salt, input.iterations,
+                                                                  kKeyLength)
+                                   .toHex());
+}
+
+qint64 DerivedCount() {
+    return g_derived.loadRelaxed();
+}
+
+int HashCost(Store& store) {
+    bool ok = false;
+    const int cost =
+        settings::Get(store, "signon.hash-cost", QString::number(kDefaultHashCost)).toInt(&ok);
+    return ok ? qMax(1, cost) : kDefaultHashCost;
 }
 
 void Add(Store& store, const UserSpec& u) {
     store.Transaction([&] {
-        const QString salt = NewSalt();
+        const QString salt = RandomHex(16);
         store.Exec("INSERT INTO users(duz, name, initials, title, service, access_hash, "
                    "verify_hash, esig_hash, salt, verify_expired, signon_refused, is_provider, "
-                   "default_cosigner, selected_patient) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
-                   {u.duz, u.name, u.initials, u.title, u.service, HashOrEmpty(u.accessCode, salt),
-                    HashOrEmpty(u.verifyCode, salt), HashOrEmpty(u.esigCode, salt), salt,
+                   "default_cosigner, selected_patient, access_index) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)",
+                   {u.duz, u.name, u.initials, u.title, u.service, QString(),
+                    MakeHash(store, u.verifyCode, salt), MakeHash(store, u.esigCode, salt), salt,
                     int(u.verifyExpired), int(u.signonRefused), int(u.isProvider),
-                    u.defaultCosigner, u.selectedPatient});
+                    u.defaultCosigner, u.selectedPatient,
+                    u.accessCode.isEmpty() ? QString() : AccessIndex(store, u.accessCode)});
         for (const QString& key : u.keys)
             store.Exec("INSERT OR IGNORE INTO user_keys(duz, key) VALUES(?, ?)", {u.duz, key});
         for (const QString& context : u.contexts)
@@ -75,20 +189,36 @@ void Add(Store& store, const UserSpec& u) {
 
 QString FindByAccess(Store& store, const QString& accessCode) {
     if (accessCode.isEmpty()) return {};
-    // Each user has a salt of its own, so every stored hash is tried.
-    QSqlQuery q = store.Exec("SELECT duz, access_hash, salt FROM users ORDER BY duz");
-    while (q.next()) {
-        const QString stored = q.value(1).toString();
-        if (!stored.isEmpty() && stored == HashSecret(accessCode, q.value(2).toString()))
-            return q.value(0).toString();
+    const QString index = AccessIndex(store, accessCode);
+    const QVariant duz = store.Scalar("SELECT duz FROM users WHERE access_index = ?", {index});
+    if (duz.isValid()) return duz.toString();
+    // Rows of an older store: each has a salt of its own, so each of them is tried.
+    QSqlQuery q = store.Exec("SELECT duz, access_hash, salt FROM users WHERE access_index = '' "
+                             "AND access_hash <> '' ORDER BY duz");
+    QList<QStringList> legacy;
+    while (q.next())
+        legacy.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    q.finish();
+    for (const QStringList& row : legacy) {
+        if (!HashMatches(row[1], accessCode, row[2])) continue;
+        store.Exec("UPDATE users SET access_index = ?, access_hash = '' WHERE duz = ?",
+                   {index, row[0]});
+        return row[0];
     }
     return {};
 }
 
 QString FindByCodes(Store& store, const QString& accessCode, const QString& verifyCode) {
     const QString duz = FindByAccess(store, accessCode);
-    if (duz.isEmpty() || !CheckVerify(store, duz, verifyCode)) return {};
-    return duz;
+    if (duz.isEmpty()) {
+        CheckNobody(store, verifyCode);
+        return {};
+    }
+    return CheckVerify(store, duz, verifyCode) ? duz : QString();
+}
+
+void CheckNobody(Store& store, const QString& verifyCode) {
+    if (!verifyCode.isEmpty()) Hex({verifyCode, kNobodySalt, HashCost(store)});
 }
 
 bool CheckVerify(Store& store, const QString& duz, const QString& verifyCode) {
@@ -98,11 +228,24 @@ bool CheckVerify(Store& store, const QString& duz, const QString& verifyCode) {
 void SetVerify(Store& store, const QString& duz, const QString& verifyCode) {
     const QString salt = Column(store, duz, "salt");
     store.Exec("UPDATE users SET verify_hash = ?, verify_expired = 0 WHERE duz = ?",
-               {HashSecret(verifyCode, salt), duz});
+               {MakeHash(store, verifyCode, salt), duz});
 }
 
 bool CheckEsig(Store& store, const QString& duz, const QString& esigCode) {
     return Matches(store, duz, "esig_hash", esigCode);
+}
+
+int AddFailedSignon(Store& store, const QString& duz) {
+    store.Exec("UPDATE users SET failed_signons = failed_signons + 1 WHERE duz = ?", {duz});
+    return FailedSignons(store, duz);
+}
+
+void ClearFailedSignons(Store& store, const QString& duz) {
+    store.Exec("UPDATE users SET failed_signons = 0 WHERE duz = ? AND failed_signons <> 0", {duz});
+}
+
+int FailedSignons(Store& store, const QString& duz) {
+    return Column(store, duz, "failed_signons").toInt();
 }
 
 bool HasKey(Store& store, const QString& duz, const QString& key) {

@@ -20,7 +20,9 @@ TfrmAbout::TfrmAbout(const QString& programFile, QWidget* parent) : QDialog(pare
     setFixedSize(337, 493);
     setModal(true);
 
-    auto value = [&](const char* key) { return FileVersionValue(programFile, key); };
+    // The program file is read once in a run, for the splash window and this box together.
+    TFileScan& program = SharedFileScan(programFile);
+    auto value = [&](const char* key) { return program.VersionValue(key); };
     imgLogo = Named(new QLabel(this), "imgLogo", 8, 8, 64, 64);
     imgLogo->setPixmap(KalveraLogo(64));
     lblProductName = Label(this, "lblProductName", value("ProductName"), 84, 10, 240, 20);
@@ -41,7 +43,7 @@ TfrmAbout::TfrmAbout(const QString& programFile, QWidget* parent) : QDialog(pare
     memLegalCopyright = Memo(this, "memLegalCopyright", 12, 186, 313, 60);
     memLegalCopyright->setReadOnly(true);
     memLegalCopyright->setPlainText(value("LegalCopyright"));
-    lblCRC = Label(this, "lblCRC", CrcCaption(FileCRC32(programFile)), 12, 254, 313);
+    lblCRC = Label(this, "lblCRC", CrcCaption(program.Crc32()), 12, 254, 313);
     memAccessibility = Memo(this, "memAccessibility", 12, 280, 313, 160);
     memAccessibility->setReadOnly(true);
     memAccessibility->setPlainText(

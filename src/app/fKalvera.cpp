@@ -79,6 +79,10 @@ TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
 TfrmKalvera::~TfrmKalvera() {
     // Hiding the window below changes the focus; the handlers must not see it any more.
     disconnect(qApp, nullptr, this, nullptr);
+    // The pages' signals (a field losing the focus as it goes) must not reach the visit, which
+    // is gone before the pages.
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
     if (g_instance == this) g_instance = nullptr;
     // The record's pages ask this window about the patient and the clinic.
     RecordHost() = TRecordHost();

@@ -11,6 +11,7 @@ class QAction;
 class QMenu;
 class QTabWidget;
 class QWindow;
+class TBridgeCommentDlg;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -20,6 +21,7 @@ class TNewPatientPanel;
 class TPreferencesPage;
 class TRecordLoader;
 class TUtilitiesPage;
+class TfrmRDV;
 
 // The main window: holds the visit of one patient and coordinates the header, the tab pages and
 // the menus: the pages show the visit's values and report the user's changes, which the window
@@ -52,6 +54,7 @@ public:
     TExitPage* tsExit;
     TUtilitiesPage* tsSTAT;
     TNewPatientPanel* pnlNewPt;
+    TfrmRDV* frmRDV = nullptr; // the encounter window, created once at program entry
 
     QMenu* mnuFile;
     QAction* mnuExit;
@@ -121,6 +124,20 @@ public:
     void ckbDCClick(bool discharged);
     void btnROKClick();
     void btnRCanClick();
+    // "&Save/Exit": Apply, the header update, the discharge, the unlock and the end of the run.
+    void btnSExitClick();
+    // The header update "QVZT1 ADDTOP"; false, with the user told, when it failed.
+    bool AddTop();
+    void ckbBridgingClick(bool ticked);
+    void ckbBridgeCommentsClick();
+    // The bridging comments dialog, created once the record is loaded (program entry) and
+    // reused for the run; nullptr before.
+    void CreateBridgeCommentDlg();
+    TBridgeCommentDlg* BridgeCommentDlg() const { return m_bridgeDlg; }
+    // Flowsheet entry editing: a row chosen in edit mode, "&OK", "&Delete Entire Entry".
+    void stgACEditSelect(int row);
+    void btnEditOKClick();
+    void ckbEditDelClick();
 
     // ---- Frame operations ----
     void mnuExitClick();
@@ -160,6 +177,10 @@ public:
     void UpdateNewEntryPanel();
     // Colours the Last INR panel against the goal.
     void ColourLastINR();
+    // ---- The visit's entries (INR, dosing, return date, complications) ----
+    void CreateEncounterWindow();
+    void btnFileCClick();
+
     // Returns the window to normal stacking (it stays on top during start-up).
     void ReturnToNormalStacking();
     bool StaysOnTop() const { return m_stayOnTop; }
@@ -172,6 +193,7 @@ private:
     void BuildFrame();
     void BuildMenus();
     void ConnectVisit();
+    void ConnectEntries();
     void StartupSequence();
     // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
     // ended): the start-up does no further step.
@@ -187,6 +209,7 @@ private:
     QWidget* m_editTarget = nullptr;
 
     std::unique_ptr<TRecordLoader> m_loader;
+    TBridgeCommentDlg* m_bridgeDlg = nullptr;
     QStringList m_arguments;
     int m_lastTab = -1;
     bool m_flowShown = false;

@@ -59,8 +59,8 @@ void TfrmKalvera::cbxSiteSelect(const QString& clinicId) {
     Session.ClinicChanged = Session.ClinicId != Session.StartClinicId;
     Session.ApptMatch = CallRemoteValue("QVZT APPTMTCH", {Session.PatientDFN, Session.ClinicId});
     if (Session.NewPatient) {
-        // The new clinic's default strength for a new patient's schedule.
-        Visit.Schedule.StrengthText = Site.DefaultPillStrengthText;
+        // The new clinic's default strength for a new patient's schedule; the tablets follow.
+        Dosing::ClinicStrength(Visit.Schedule, float(Site.DefaultPillStrength));
         ShowVisit();
     }
 }

@@ -5,14 +5,21 @@
 
 #include "fKalvera.h"
 
+#include "brokererror.h"
+#include "calllayer.h"
+#include "clinical/fBridgeComment.h"
 #include "clinical/tsComplications.h"
+#include "dates.h"
+#include "entryedit.h"
 #include "headerpanel.h"
+#include "headerupdate.h"
 #include "messagebox.h"
 #include "newpatientpanel.h"
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
 #include "record/tsUp.h"
 #include "recordhost.h"
+#include "recordloader.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -21,6 +28,33 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+
+namespace {
+
+// A call with a list parameter (and literals after it) through the broker itself; errors are
+// raised.
+void CallWithList(const QString& name, const ListParameter& list,
+                  const QStringList& literals = {}) {
+    TDUVUrizod& broker = EnsureBroker();
+    broker.Params().Clear();
+    broker.SetRemoteProcedure(name);
+    TParamRecord& param = broker.Param(0);
+    param.Kind = ::list;
+    for (const auto& [subscript, value] : list)
+        param.Mult.Set(subscript, value);
+    for (int i = 0; i < literals.size(); ++i) {
+        TParamRecord& literal = broker.Param(i + 1);
+        literal.Kind = ::literal;
+        literal.Value = literals[i];
+    }
+    broker.Call();
+}
+
+QString ErrorText(const EBrokerError& e) {
+    return e.Code == kErrServer && !e.Action.isEmpty() ? e.Action : e.Message();
+}
+
+} // namespace
 
 void TfrmKalvera::ConnectVisit() {
     // What the record's pages ask about the patient and the clinic.
@@ -51,6 +85,14 @@ void TfrmKalvera::ConnectVisit() {
     connect(tsUp, &TPreferencesPage::DischargedChanged, this, &TfrmKalvera::ckbDCClick);
     connect(tsUp, &TPreferencesPage::RestrictionsAccepted, this, &TfrmKalvera::btnROKClick);
     connect(tsUp, &TPreferencesPage::RestrictionsCancelled, this, &TfrmKalvera::btnRCanClick);
+    connect(tsUp, &TPreferencesPage::SaveExitClicked, this, &TfrmKalvera::btnSExitClick);
+    connect(tsUp, &TPreferencesPage::BridgingClicked, this, &TfrmKalvera::ckbBridgingClick);
+    connect(tsUp, &TPreferencesPage::BridgeCommentsClicked, this,
+            &TfrmKalvera::ckbBridgeCommentsClick);
+
+    connect(tsFlow, &TFlowsheetPage::EditEntrySelected, this, &TfrmKalvera::stgACEditSelect);
+    connect(tsFlow, &TFlowsheetPage::EditApplyClicked, this, &TfrmKalvera::btnEditOKClick);
+    connect(tsFlow, &TFlowsheetPage::EditDeleteTicked, this, &TfrmKalvera::ckbEditDelClick);
 
     connect(tsDem, &TDemographicsPage::Edited, this, [this] { tsDem->Store(Visit); });
     connect(tsDem, &TDemographicsPage::ReminderHeld, this, [this] {
@@ -72,6 +114,7 @@ void TfrmKalvera::ConnectVisit() {
     connect(tsExit, &TExitPage::Edited, this, [this] { tsExit->Store(Visit); });
 
     tsFlow->SetDosingChangeOpen([this] { return Visit.Schedule.ChangeOpen; });
+    ConnectEntries();
 
     // Leaving the Pt Preferences tab applies the preferences.
     m_lastTab = pcMain->currentIndex();
@@ -136,6 +179,133 @@ void TfrmKalvera::btnRCanClick() {
     tsUp->Store(Visit);
     CancelDrawRestrictions(Visit.Profile);
     ShowVisit();
+}
+
+void TfrmKalvera::btnSExitClick() {
+    if (ShowMessageBox("This will update heading information in the file and exit the program. "
+                       "No flow sheet entry will be made. OK?",
+                       "Update Preferences & Exit", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    btnCUpdateClick();
+    // A profile the server did not take keeps the window open and the record locked.
+    if (!AddTop()) return;
+    if (Visit.Profile.Discharged) {
+        try {
+            const QString result =
+                CallRemoteValue("QVZT1 TERASE", {Session.PatientDFN, Site.ClinicName});
+            if (result.section('^', 0, 0) == QLatin1String("0"))
+                ShowMessageBox(result.section('^', 1, 1) + "\r\n" + "Please notify your CAC.",
+                               "Clinic Parameter Undefined", MB_OK | MB_ICONWARNING);
+        } catch (const EBrokerError& e) {
+            ShowErrorText(e.Message());
+        }
+    }
+    try {
+        CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+    } catch (const EBrokerError& e) {
+        ShowErrorText(e.Message());
+    }
+    // The program ends here; the close path (note, unlock) does not run.
+    m_closed = true;
+    Terminate();
+}
+
+bool TfrmKalvera::AddTop() {
+    try {
+        CallWithList("QVZT1 ADDTOP", HeaderUpdateList(Visit));
+        return true;
+    } catch (const EBrokerError& e) {
+        ShowMessageBox("The patient's preferences and heading information were NOT saved."
+                       "\r\n\r\n" +
+                           ErrorText(e),
+                       "Update Not Saved", MB_OK | MB_ICONSTOP);
+        return false;
+    }
+}
+
+// ---- Bridging comments -----------------------------------------------------------------------
+
+void TfrmKalvera::CreateBridgeCommentDlg() {
+    if (m_bridgeDlg) return;
+    m_bridgeDlg = new TBridgeCommentDlg(this);
+    m_bridgeDlg->SetLines(Visit.Profile.BridgingComments);
+    Visit.Profile.BridgingMemo = m_bridgeDlg->Lines();
+}
+
+void TfrmKalvera::ckbBridgingClick(bool ticked) {
+    if (!m_bridgeDlg) return;
+    tsUp->Store(Visit);
+    if (ticked) {
+        if (!m_bridgeDlg->ShowModalOK()) m_bridgeDlg->SetLines({});
+    } else {
+        m_bridgeDlg->SetLines({});
+    }
+    Visit.Profile.BridgingMemo = m_bridgeDlg->Lines();
+}
+
+void TfrmKalvera::ckbBridgeCommentsClick() {
+    if (!m_bridgeDlg) return;
+    PatientProfile& p = Visit.Profile;
+    if (!p.BridgingComments.isEmpty()) m_bridgeDlg->SetLines(p.BridgingComments);
+    if (m_bridgeDlg->ShowModalOK())
+        p.BridgingComments = m_bridgeDlg->Lines();
+    else
+        m_bridgeDlg->SetLines(p.BridgingComments);
+    p.BridgingMemo = m_bridgeDlg->Lines();
+    tsUp->Show(Visit);
+}
+
+// ---- Flowsheet entry editing -----------------------------------------------------------------
+
+void TfrmKalvera::stgACEditSelect(int row) {
+    const QStringList comments = OpenEntryForEdit(Visit, row);
+    if (row < 1 || row > Visit.Flow.EntryCount()) return;
+    tsFlow->ShowEditEntry(row, Visit.Flow.Entries[row - 1], comments);
+}
+
+void TfrmKalvera::btnEditOKClick() {
+    if (ShowMessageBox("This will change the file NOW.  OK?", "Apply Changes",
+                       MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return;
+    TDUVUrizod& broker = EnsureBroker();
+    broker.Results().clear();
+    broker.SetClearParameters(true);
+    broker.SetClearResults(true);
+    const EntryEditForm form = tsFlow->EditForm();
+    const QStringList comments =
+        EditedComments(form, Session.UserStamp, Dates::Now(), Visit.Edit.Trailer);
+    try {
+        CallWithList("QVZT1 LOG", EntryLogList(Visit, form, comments), {EntryLogOption(form)});
+    } catch (const EBrokerError& e) {
+        // Not filed: the row and the open entry stay as they are.
+        ShowErrorText(e.Message());
+        return;
+    }
+    const QString outsideQuery = Visit.Flow.OutsideINRQuery;
+    ApplyEntryEdit(Visit, form, comments);
+    tsFlow->ShowEditedRow(Visit.Edit.Row);
+    // The chart follows an edit of a recent outside INR.
+    if (Visit.Flow.OutsideINRQuery != outsideQuery) {
+        try {
+            CallRemote("QVZT1 OUTINR", {Visit.Flow.OutsideINRQuery});
+            m_loader->RedrawOutsideInrs(EnsureBroker().Results());
+        } catch (const EBrokerError& e) {
+            ShowErrorText(e.Message());
+        }
+    }
+    tsFlow->btnEditCanClick();
+}
+
+void TfrmKalvera::ckbEditDelClick() {
+    if (ShowMessageBox(
+            "This will delete the flow sheet entry associated with this specific date.  OK?",
+            "Delete Flowsheet Entry", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        QDate date;
+        Dates::ReadShortDate(Visit.Edit.RowDate, date);
+        tsFlow->PrepareDelete(date);
+        btnEditOKClick();
+    }
+    tsFlow->UntickDelete();
 }
 
 // ---- New patient -----------------------------------------------------------------------------

@@ -63,8 +63,11 @@ int main(int argc, char** argv) {
     options.Arguments = QCoreApplication::arguments().mid(1);
     auto window = std::make_unique<TfrmKalvera>(options);
 
-    // The cosigner, encounter and bridging comments windows are created here once they
-    // exist.
+    // The windows that live for the run (the cosigner window joins them here once it exists).
+    if (!window->Terminated()) {
+        window->CreateBridgeCommentDlg();
+        window->CreateEncounterWindow();
+    }
 
     HideSplash();
 

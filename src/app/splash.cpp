@@ -49,7 +49,8 @@ TfrmSplashKalvera::TfrmSplashKalvera(QWidget* parent)
 
     imgLogo = UiKit::Named(new QLabel(this), "imgLogo", 129, 20, 128, 128);
     imgLogo->setPixmap(KalveraLogo(128));
-    const QString version = FileVersionValue(ProgramFileName(), "FileVersion");
+    TFileScan& program = SharedFileScan(ProgramFileName());
+    const QString version = program.VersionValue("FileVersion");
     lblTitle = UiKit::Label(this, "lblTitle", "Kalvera Flow Sheet", 10, 160, 366, 24);
     lblTitle->setAlignment(Qt::AlignCenter);
     QFont title = lblTitle->font();
@@ -61,8 +62,8 @@ TfrmSplashKalvera::TfrmSplashKalvera(QWidget* parent)
     lblTitle->setAccessibleName(lblTitle->text() + " version " + version);
     lblVersion = UiKit::Label(this, "lblVersion", "version " + version, 10, 188, 366, 18);
     lblVersion->setAlignment(Qt::AlignCenter);
-    lblLegal = UiKit::Label(this, "lblLegal", FileVersionValue(ProgramFileName(), "LegalCopyright"),
-                            10, 214, 366, 18);
+    lblLegal =
+        UiKit::Label(this, "lblLegal", program.VersionValue("LegalCopyright"), 10, 214, 366, 18);
     lblLegal->setAlignment(Qt::AlignCenter);
     memAccessibility = UiKit::Memo(this, "memAccessibility", 20, 246, 346, 146);
     memAccessibility->setReadOnly(true);

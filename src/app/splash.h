@@ -32,5 +32,6 @@ TfrmSplashKalvera* SplashWindow();
 class QPixmap;
 QPixmap KalveraLogo(int size);
 
-// The program file whose version strings and checksum the windows show.
+// The program file whose version strings and checksum the windows show (read through
+// SharedFileScan, once in a run).
 QString ProgramFileName();

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
 #include <limits>
@@ -35,12 +37,15 @@ QString BrokerSetting(const char* name, const char* fallback) {
                                        QString::fromLatin1(name), QString::fromLatin1(fallback));
 }
 
-// The client agent program is optional; a failed start is not reported.
+// The client agent program is optional; a failed start is not reported. A program that is
+// not there is not started at all: a start that fails still costs a whole process fork.
 void StartClientAgent() {
     const QString folder = Registry::ReadString(Registry::LocalMachine, Registry::kBrokerKey,
                                                 QStringLiteral("BrokerDr"));
-    const QString program = folder.isEmpty() ? QStringLiteral("Dravix.Exe")
-                                             : QDir(folder).filePath(QStringLiteral("Dravix.Exe"));
+    const QString program = folder.isEmpty()
+                                ? QStandardPaths::findExecutable(QStringLiteral("Dravix.Exe"))
+                                : QDir(folder).filePath(QStringLiteral("Dravix.Exe"));
+    if (program.isEmpty() || !QFileInfo(program).isExecutable()) return;
     QProcess::startDetached(program, {});
 }
 

@@ -3,11 +3,19 @@
 #include "broker.h"
 #include "settings.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -17,9 +25,49 @@ QString ProgramSetting(const char* value, const char* fallback) {
     return name.isEmpty() ? QString::fromLatin1(fallback) : name;
 }
 
-// A password file that only the user can read, removed when the object goes.
+const QString kPasswordFilePrefix = QStringLiteral("kalvera-pw-");
+
+// An owner-only folder of this user, or empty.
+QString PrivateFolder(const QString& path) {
+    if (path.isEmpty()) return {};
+    const QFileInfo info(path);
+    const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid() ||
+        (info.permissions() & others))
+        return {};
+    return info.absoluteFilePath();
+}
+
+// True while the process that wrote the file may still need it.
+bool InUse(const QFileInfo& file) {
+    // A living tunnel start needs its file for kStartWaitMs; anything much older is left over.
+    const qint64 ageMs = file.lastModified().msecsTo(QDateTime::currentDateTime());
+    if (ageMs > 12 * TProcessTunnel::kStartWaitMs) return false;
+    bool ok = false;
+    const qint64 pid =
+        file.fileName().mid(kPasswordFilePrefix.size()).section('-', 0, 0).toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > 0x7fffffff) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+void RemoveStaleIn(const QString& folder) {
+    if (folder.isEmpty()) return;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList({kPasswordFilePrefix + "*"}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo& file : files)
+        if (!file.isSymLink() && file.ownerId() == ::getuid() && !InUse(file))
+            QFile::remove(file.absoluteFilePath());
+}
+
+// Written into this user's own folder, owner-only, named after this process so that a later
+// start can tell a left-over file from one another instance is still waiting on; removed when
+// the object goes.
 std::unique_ptr<QTemporaryFile> WritePasswordFile(const QString& password) {
-    auto file = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/kalvera-pw-XXXXXX");
+    RemoveStalePasswordFiles();
+    auto file = std::make_unique<QTemporaryFile>(
+        TunnelPasswordFolder() + "/" + kPasswordFilePrefix +
+        QString::number(QCoreApplication::applicationPid()) + "-XXXXXX");
     file->setAutoRemove(true);
     if (!file->open()) return nullptr;
     file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -30,6 +78,18 @@ std::unique_ptr<QTemporaryFile> WritePasswordFile(const QString& password) {
 }
 
 } // namespace
+
+QString TunnelPasswordFolder() {
+    const QString runtime =
+        PrivateFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    return runtime.isEmpty() ? QDir::tempPath() : runtime;
+}
+
+void RemoveStalePasswordFiles() {
+    RemoveStaleIn(TunnelPasswordFolder());
+    // Earlier versions wrote them to the shared temporary folder.
+    if (QDir(TunnelPasswordFolder()) != QDir(QDir::tempPath())) RemoveStaleIn(QDir::tempPath());
+}
 
 QString SshProgram() {
     return ProgramSetting(kSshProgramValue, kDefaultSshProgram);
@@ -66,7 +126,9 @@ TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& serve
     return command;
 }
 
-TProcessTunnel::TProcessTunnel() = default;
+TProcessTunnel::TProcessTunnel() {
+    RemoveStalePasswordFiles();
+}
 
 TProcessTunnel::~TProcessTunnel() {
     EndTunnel();

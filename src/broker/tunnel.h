@@ -38,6 +38,14 @@ TTunnelCommand SshTunnelCommand(const QString& localPort, const QString& server,
 TTunnelCommand PlinkTunnelCommand(const QString& localPort, const QString& server, int listenerPort,
                                   const QString& user, const QString& passwordFile);
 
+// Where the plink password file is written: this user's runtime folder when it is owner-only,
+// else the temporary folder (the file itself is owner-only either way).
+QString TunnelPasswordFolder();
+// Removes this user's password files that a killed client left behind in those folders; a file
+// of a process that is still running and younger than a minute stays. Run when the tunnel object
+// is made and before each password file is written.
+void RemoveStalePasswordFiles();
+
 // The tunnel as an outside secure-shell program started with QProcess.
 class TProcessTunnel : public TTunnelHandler {
 public:

@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 
@@ -503,4 +505,30 @@ TEST_F(BrokerTest, ServerChoiceCreatesTheDefaultEntryOnce) {
     Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "LOCALHOST,9200", "");
     Registry::WriteString(Registry::CurrentUser, Registry::kServersKey, "other,9300", "");
     EXPECT_EQ(KnownServerEntries(), QStringList({"localhost,9200", "other,9300"}));
+}
+
+TEST_F(BrokerTest, ConnectStartsTheClientAgentOnlyWhereItIs) {
+    // The agent in the broker's folder runs at the connect; a folder without it is no failure.
+    QTemporaryDir folder;
+    const QString marker = folder.filePath("started");
+    for (const bool present : {false, true}) {
+        if (present) {
+            QFile agent(folder.filePath("Dravix.Exe"));
+            ASSERT_TRUE(agent.open(QIODevice::WriteOnly));
+            agent.write("#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+            agent.close();
+            agent.setPermissions(agent.permissions() | QFileDevice::ExeOwner);
+        }
+        Registry::WriteString(Registry::LocalMachine, Registry::kBrokerKey, "BrokerDr",
+                              folder.path());
+        auto broker = NewBroker();
+        broker->SetConnected(true);
+        EXPECT_TRUE(broker->Connected()) << present;
+        broker->SetConnected(false);
+        QElapsedTimer waited;
+        waited.start();
+        while (present && !QFile::exists(marker) && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_EQ(QFile::exists(marker), present);
+    }
 }

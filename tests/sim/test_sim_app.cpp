@@ -1,8 +1,10 @@
 // The clinic's remote procedures, called in-process on a demo store.
 
+#include "appcommon.h"
 #include "demo.h"
 #include "procedure.h"
 #include "procedures.h"
+#include "settings.h"
 #include "store.h"
 
 #include "dates.h"
@@ -43,6 +45,7 @@ protected:
         RegisterApplicationProcedures();
         ASSERT_TRUE(dir.isValid());
         Open();
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         CreateDemoSite(*store);
     }
     void TearDown() override {
@@ -110,6 +113,22 @@ struct PieceCase {
     int piece; // from 1; 0 compares the whole line
     const char* expected;
 };
+
+// Stored dates ("yyyy-MM-dd") as the results show them ("MM/dd/yy").
+TEST(SimAppDates, StoredDatesAsShown) {
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"2026-12-22", "12/22/26"}, {"1999-01-05", "01/05/99"},
+        {"2000-02-29", "02/29/00"}, {"1905-10-01", "10/01/05"},
+        {"2026-02-30", ""},         {"2026-13-01", ""},
+        {"2026-1-5", ""},           {"", ""},
+        {"20a6-12-22", ""},         {"2026-12-22T10:30:00", "12/22/26"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app::DateText(app::FromIso(c.stored)), c.shown) << c.stored;
+}
 
 TEST_F(SimApp, ResultLayoutsOnTheDemoSite) {
     const QList<PieceCase> cases = {
@@ -628,6 +647,28 @@ TEST(SimAppScale, SyntheticPatientsHaveTenYearsOfHistory) {
     req.params = {Lit("1000")};
     const QStringList lines = FindProcedure("QVZT1 FLOWTT")->handler(env, req);
     EXPECT_EQ(ParseFlowsheet(lines).size(), 500);
+    Dates::SetNow(QDateTime());
+}
+
+TEST(SimAppScale, TenTimesTheHistoryKeepsTwoDigitYearsUnambiguous) {
+    Dates::SetNow(kNow);
+    RegisterApplicationProcedures();
+    QTemporaryDir dir;
+    Store store(dir.filePath("scale.db"));
+    AddScalePatients(store, 1, 10);
+    EXPECT_EQ(store.Scalar("SELECT count(*) FROM entries WHERE dfn = '1000'").toInt(), 5000);
+    EXPECT_EQ(store.Scalar("SELECT count(*) FROM labs WHERE dfn = '1000'").toInt(), 20000);
+    // Every date reads back from its MM/DD/YY text: no result is older than fifty years.
+    const QDate oldest = QDate::fromString(
+        store.Scalar("SELECT min(taken) FROM labs WHERE dfn = '1000'").toString(), Qt::ISODate);
+    EXPECT_GT(oldest, kNow.date().addYears(-50));
+    EXPECT_LT(oldest, kNow.date().addYears(-40));
+    Session session;
+    session.duz = "10";
+    CallEnv env{store, session};
+    Request req;
+    req.params = {Lit("1000")};
+    EXPECT_EQ(FindProcedure("QVZT INR")->handler(env, req).size(), 20000);
     Dates::SetNow(QDateTime());
 }
 

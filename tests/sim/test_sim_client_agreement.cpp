@@ -6,6 +6,7 @@
 #include "procedure.h"
 #include "procedures.h"
 #include "requestreader.h"
+#include "settings.h"
 #include "store.h"
 
 #include "flowsheet.h"
@@ -52,6 +53,7 @@ public:
         RegisterApplicationProcedures();
         ASSERT_TRUE(dir.isValid());
         store = std::make_unique<Store>(dir.filePath("sim.db"));
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         CreateDemoSite(*store);
     }
     void TearDown() override {

@@ -7,9 +7,18 @@
 #include "wireclient.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace simtest;
 using testsupport::SimServer;
@@ -284,6 +293,70 @@ TEST_F(ProtocolTest, RefusedSingleConnectionLeavesTheCallbackDialect) {
     ExpectServing(); // the count is used up
 }
 
+// The serving process copies its log into the database file itself as it goes, instead of
+// leaving that to whichever call fills the log: a copy of the database file alone soon holds
+// what a call stored.
+TEST(SimServerProcess, WhatACallStoresSoonReachesTheDatabaseFile) {
+    SimServer server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    WireClient c;
+    ASSERT_TRUE(c.Open(server.port()));
+    ASSERT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    ASSERT_EQ(c.CreateContext("QVZT ANTICOAGULATION CONTEXT").data, "1");
+    ASSERT_EQ(c.Call("QVZT1 LOCK", {Lit("100^10")}).Lines().value(0), "1");
+
+    auto lockedInTheFile = [&] {
+        const QString copy = server.dir() + "/copy.db";
+        QFile::remove(copy);
+        QFile::remove(copy + "-wal");
+        if (!QFile::copy(server.dbPath(), copy)) return false;
+        bool found = false;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "copy");
+            db.setDatabaseName(copy);
+            if (db.open()) {
+                QSqlQuery q(db);
+                found = q.exec("SELECT duz FROM locks WHERE dfn = '100'") && q.next() &&
+                        q.value(0).toString() == "10";
+            }
+        }
+        QSqlDatabase::removeDatabase("copy");
+        return found;
+    };
+    QElapsedTimer t;
+    t.start();
+    while (!lockedInTheFile() && t.elapsed() < 10000)
+        QThread::msleep(100);
+    EXPECT_TRUE(lockedInTheFile());
+}
+
+// Stopped while workstations are connected, the server closes them and ends normally.
+TEST(SimServerProcess, StopsCleanlyWithWorkstationsConnected) {
+    QTemporaryDir dir;
+    QProcess server;
+    server.start(SimServer::programPath(),
+                 {"--db", dir.filePath("t.db"), "--init-demo", "--set", "signon.hash-cost=1000",
+                  "--port", "0", "--port-file", dir.filePath("port")});
+    QElapsedTimer t;
+    t.start();
+    while (QFileInfo(dir.filePath("port")).size() == 0 && t.elapsed() < 30000)
+        QThread::msleep(20);
+    QFile portFile(dir.filePath("port"));
+    ASSERT_TRUE(portFile.open(QIODevice::ReadOnly));
+    const quint16 port = quint16(portFile.readAll().trimmed().toUInt());
+    std::vector<std::unique_ptr<WireClient>> workstations;
+    for (const char* from : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"})
+        for (int i = 0; i < 5; ++i) {
+            workstations.push_back(std::make_unique<WireClient>());
+            ASSERT_TRUE(workstations.back()->Open(port, from));
+        }
+    ASSERT_EQ(workstations.front()->SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    server.terminate();
+    ASSERT_TRUE(server.waitForFinished(30000));
+    EXPECT_EQ(server.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(server.exitCode(), 0) << server.readAllStandardError().toStdString();
+}
+
 TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     SimServer::Options options;
     options.serveArgs = {"--fault", "KRP IM HERE:seg1:from the command line:1"};
@@ -338,4 +411,142 @@ TEST(SimServerProcess, CommandLineFaultsAdminOptionsAndPersistence) {
     }
     EXPECT_GE(connections.size(), 3);
     EXPECT_EQ(server.calls("KLS CVC").size(), 1);
+}
+
+namespace {
+
+// A server of its own with these serving options.
+std::unique_ptr<SimServer> ServerWith(const QStringList& serveArgs) {
+    SimServer::Options options;
+    options.serveArgs = serveArgs;
+    return std::make_unique<SimServer>(options);
+}
+
+QByteArray WrongSignOn(int i) {
+    return SingleCall("KLS AV CODE", {Lit(Encrypt(QStringLiteral("PHARM1;WRONG%1").arg(i)))});
+}
+
+// A normal workstation signs on and calls.
+void ExpectSignOnAndCall(quint16 port, const QString& from = {}) {
+    WireClient c;
+    ASSERT_TRUE(c.Open(port, from));
+    ASSERT_EQ(c.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    ASSERT_EQ(c.CreateContext(kContext).Lines(), QStringList{"1"});
+    EXPECT_EQ(c.Call("QVZT PROVIDER").Lines().value(0).section('^', 0, 0), "10");
+}
+
+} // namespace
+
+// Guessing in bulk: the third wrong sign-on is answered as refused and the connection closed,
+// so the other 197 are never tried; the user's count and the journal tell of it.
+TEST(SimServerLimits, TwoHundredWrongSignOnsInOneWriteEndAfterTheThird) {
+    SimServer server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    WireClient c;
+    ASSERT_TRUE(c.Open(server.port()));
+    QByteArray burst;
+    for (int i = 0; i < 200; ++i)
+        burst += WrongSignOn(i);
+    c.Write(burst);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(ReadReply(c.Socket()).Lines().value(1), "0") << i;
+    const Reply third = ReadReply(c.Socket());
+    EXPECT_EQ(third.Lines().value(1), "1");
+    EXPECT_TRUE(third.Lines().value(3).contains("Too many")) << third.data.toStdString();
+    EXPECT_TRUE(c.Closed());
+    EXPECT_EQ(server.calls("KLS AV CODE").size(), 3);
+    QString users;
+    ASSERT_EQ(server.admin({"--list-users"}, &users), 0);
+    EXPECT_TRUE(users.contains("3-failed-signons")) << users.toStdString();
+    ExpectSignOnAndCall(server.port());
+}
+
+// Beyond the connections one workstation may hold, and beyond all the server serves, a new
+// connection is told why it is refused; a connection that ends makes room.
+TEST(SimServerLimits, ConnectionsBeyondTheCapsAreRefusedClearly) {
+    auto server = ServerWith({"--max-connections", "3", "--max-per-address", "2"});
+    ASSERT_TRUE(server->ok()) << server->error().toStdString();
+    const quint16 port = server->port();
+    auto refusal = [&](const QString& from) {
+        WireClient c;
+        if (!c.Connect(port, "127.0.0.1", from)) return QStringLiteral("no connection");
+        const Reply r = c.Exchange(SingleConnect());
+        EXPECT_TRUE(c.Closed());
+        return r.data.startsWith('\x18') ? QString::fromLatin1(r.data.mid(1)) : QString();
+    };
+    auto a1 = std::make_unique<WireClient>();
+    WireClient a2, b1;
+    ASSERT_TRUE(a1->Open(port, "127.0.0.1"));
+    ASSERT_TRUE(a2.Open(port, "127.0.0.1"));
+    EXPECT_TRUE(refusal("127.0.0.1").contains("from this workstation"));
+    ASSERT_TRUE(b1.Open(port, "127.0.0.2"));
+    const QString full = refusal("127.0.0.3");
+    EXPECT_TRUE(full.contains("as many connections as it may (3)")) << full.toStdString();
+    a1->Exchange(SingleBye());
+    EXPECT_TRUE(a1->Closed());
+    a1.reset();
+    // The server counts the connection gone once it has seen it close.
+    QString later;
+    for (int i = 0; i < 100; ++i) {
+        WireClient c;
+        if (c.Open(port, "127.0.0.1")) {
+            later = "accepted";
+            break;
+        }
+        QThread::msleep(50);
+    }
+    EXPECT_EQ(later, "accepted");
+}
+
+// A connection that never signs on is closed once it has been idle for the sign-on time-out,
+// with the reason; a signed-on one stays.
+TEST(SimServerLimits, ConnectionsThatNeverSignOnAreClosedWhenIdle) {
+    auto server = ServerWith({"--signon-timeout", "1000"});
+    ASSERT_TRUE(server->ok()) << server->error().toStdString();
+    WireClient signedOn, idle;
+    ASSERT_TRUE(signedOn.Open(server->port()));
+    ASSERT_EQ(signedOn.SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    ASSERT_TRUE(idle.Open(server->port()));
+    const Reply closing = ReadReply(idle.Socket(), 60000);
+    EXPECT_TRUE(closing.segmentOne.contains("no sign-on")) << closing.segmentOne.toStdString();
+    EXPECT_TRUE(idle.Closed());
+    EXPECT_EQ(signedOn.Call("KRP IM HERE").data, "1");
+}
+
+// One byte now and then does not keep a request alive: the time-out runs from its first byte.
+TEST(SimServerLimits, ARequestSentByteByByteTimesOutFromItsFirstByte) {
+    auto server = ServerWith({"--request-timeout", "1000"});
+    ASSERT_TRUE(server->ok()) << server->error().toStdString();
+    WireClient c;
+    ASSERT_TRUE(c.Open(server->port()));
+    const QByteArray request = SingleCall("KRP IM HERE", {Lit(QString(999, 'x'))});
+    bool closed = false;
+    for (qsizetype i = 0; i < request.size() - 1 && !closed; ++i) {
+        c.Socket().write(request.mid(i, 1));
+        c.Socket().waitForBytesWritten(1000);
+        // Far more often than the time-out: the old clock, restarted by each byte, never ran out.
+        if (c.Socket().waitForReadyRead(200) || c.Socket().state() != QTcpSocket::ConnectedState)
+            closed = true;
+    }
+    ASSERT_TRUE(closed) << "still open after the whole request but its last byte";
+    const Reply r = ReadReply(c.Socket(), 30000);
+    EXPECT_TRUE(r.segmentOne.contains("timed out")) << r.segmentOne.toStdString();
+    EXPECT_TRUE(c.Closed());
+}
+
+// A sign-on's code hash, however costly, is made beside the thread that serves the others.
+TEST(SimServerLimits, ACodeHashHoldsUpOnlyItsOwnWorkstation) {
+    SimServer server;
+    ASSERT_TRUE(server.ok()) << server.error().toStdString();
+    // Each check of a code that names nobody costs a hash of this many iterations (a second or
+    // more).
+    ASSERT_EQ(server.admin({"--set", "signon.hash-cost=5000000"}), 0);
+    WireClient guessing, other;
+    ASSERT_TRUE(guessing.Open(server.port()));
+    ASSERT_TRUE(other.Open(server.port()));
+    guessing.Write(SingleCall("KLS AV CODE", {Lit(Encrypt("NOBODY1;NOTHING1"))}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(other.Call("KRP IM HERE").data, "1");
+    EXPECT_FALSE(guessing.Socket().waitForReadyRead(0)) << "answered before the others";
+    EXPECT_EQ(ReadReply(guessing.Socket(), 600000).Lines().value(0), "0");
 }

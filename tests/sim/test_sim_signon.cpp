@@ -14,11 +14,13 @@
 
 #include "cp1252.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace sim;
 using simtest::List;
@@ -40,6 +42,7 @@ protected:
                               throw ServerError{"refused halfway"};
                           });
         store = std::make_unique<Store>(dir.filePath("t.db"));
+        settings::Set(*store, "signon.hash-cost", "1000"); // quick hashes for the tests
         Add("10", "CARTER,DANA", "PHARM1", "COUMADIN1", [](UserSpec& u) {
             u.title = "PHARMACIST";
             u.service = "PHARMACY";
@@ -124,6 +127,93 @@ TEST_F(SignOnTest, AccessAndVerifyCodes) {
     }
 }
 
+// Among many users, the one whose access code is given is found wherever it stands, with the
+// same answer as always, and only that user's verify code is hashed.
+TEST_F(SignOnTest, SignOnFindsAnyOfManyUsersHashingOnlyTheirCode) {
+    for (int i = 0; i < 40; ++i)
+        Add(QString::number(100 + i), QStringLiteral("USER,NUMBER%1").arg(i),
+            QStringLiteral("ACCESS%1").arg(i), QStringLiteral("VERIFY%1X").arg(i),
+            [](UserSpec&) {});
+    const QString bad = "Not a valid ACCESS CODE/VERIFY CODE pair.";
+    struct Case {
+        QString access, verify;
+        QStringList reply;
+    };
+    const QList<Case> cases = {
+        {"ACCESS0", "VERIFY0X", {"100", "0", "0", "", "0", "0"}},
+        {"access21", "verify21x", {"121", "0", "0", "", "0", "0"}},
+        {"ACCESS39", "VERIFY39X", {"139", "0", "0", "", "0", "0"}},
+        {"PHARM1", "COUMADIN1", {"10", "0", "0", "", "0", "0"}},
+        {"ACCESS39", "VERIFY38X", {"0", "0", "0", bad, "0", "0"}},
+        {"ACCESS40", "VERIFY40X", {"0", "0", "0", bad, "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        session = Session{};
+        const qint64 before = users::DerivedCount();
+        EXPECT_EQ(SignOn(c.access, c.verify), c.reply) << c.access.toStdString();
+        EXPECT_EQ(users::DerivedCount() - before, 1) << c.access.toStdString();
+    }
+}
+
+// A store of an older version has no access index and bare hashes of a lower cost: its users
+// still sign on, and get their index and a hash of the site's cost on the way.
+TEST_F(SignOnTest, UsersOfAnOlderStoreSignOnAndAreBroughtUpToDate) {
+    const QString salt = store->Scalar("SELECT salt FROM users WHERE duz = '10'").toString();
+    auto legacy = [&](const QString& code) {
+        return users::Derive({code, salt, users::kLegacyHashCost});
+    };
+    store->Exec("UPDATE users SET access_index = '', access_hash = ?, verify_hash = ? "
+                "WHERE duz = '10'",
+                {legacy("PHARM1"), legacy("COUMADIN1")});
+    settings::Set(*store, "signon.hash-cost", "5000");
+    EXPECT_EQ(SignOn("PHARM1", "WRONG1").value(0), "0");
+    session = Session{};
+    EXPECT_EQ(SignOn("pharm1", "coumadin1").value(0), "10");
+    EXPECT_NE(store->Scalar("SELECT access_index FROM users WHERE duz = '10'").toString(), "");
+    EXPECT_EQ(store->Scalar("SELECT access_hash FROM users WHERE duz = '10'").toString(), "");
+    EXPECT_TRUE(store->Scalar("SELECT verify_hash FROM users WHERE duz = '10'")
+                    .toString()
+                    .startsWith("pbkdf2-sha256$5000$"));
+    session = Session{};
+    const qint64 before = users::DerivedCount();
+    EXPECT_EQ(SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    EXPECT_EQ(users::DerivedCount() - before, 1); // found through the index now
+}
+
+// Wrong codes: the third on a connection is answered as a refused sign-on and the connection
+// closed after it; each wrong verify code counts for its user, in the store and the journal,
+// until the user signs on.
+TEST_F(SignOnTest, FailedSignOnsAreLimitedPerConnectionAndCountedPerUser) {
+    const QString bad = "Not a valid ACCESS CODE/VERIFY CODE pair.";
+    EXPECT_EQ(SignOn("PHARM1", "WRONG1"), (QStringList{"0", "0", "0", bad, "0", "0"}));
+    EXPECT_EQ(SignOn("NOBODY1", "WRONG1"), (QStringList{"0", "0", "0", bad, "0", "0"}));
+    EXPECT_FALSE(session.closeAfterReply);
+    const QStringList third = SignOn("PHARM1", "WRONG2");
+    ASSERT_EQ(third.size(), 6);
+    EXPECT_EQ(third[0], "0");
+    EXPECT_EQ(third[1], "1"); // refused
+    EXPECT_TRUE(third[3].contains("Too many failed sign-on attempts")) << third[3].toStdString();
+    EXPECT_TRUE(session.closeAfterReply);
+    EXPECT_EQ(users::FailedSignons(*store, "10"), 2);
+
+    const QList<QJsonObject> entries = journal::Entries(*store);
+    ASSERT_EQ(entries.size(), 3);
+    for (const QJsonObject& e : entries)
+        EXPECT_TRUE(e["failed"].toBool());
+    EXPECT_TRUE(entries[0]["error"].toString().contains("user 10"))
+        << entries[0]["error"].toString().toStdString();
+    EXPECT_TRUE(entries[0]["error"].toString().contains("1 failed"));
+    EXPECT_FALSE(entries[1]["error"].toString().contains("user"));
+    EXPECT_TRUE(entries[2]["error"].toString().contains("2 failed"));
+    EXPECT_TRUE(entries[2]["error"].toString().contains("connection closed"));
+
+    session = Session{}; // a new connection
+    EXPECT_EQ(SignOn("PHARM1", "COUMADIN1").value(0), "10");
+    EXPECT_FALSE(session.closeAfterReply);
+    EXPECT_EQ(users::FailedSignons(*store, "10"), 0);
+    EXPECT_FALSE(journal::Entries(*store).last()["failed"].toBool());
+}
+
 TEST_F(SignOnTest, PostSignOnMessageLinesAreCounted) {
     settings::Set(*store, "signon.message", "Hello {name}.|Second line");
     const QStringList lines = SignOn("PHARM1", "COUMADIN1");
@@ -202,6 +292,39 @@ TEST_F(SignOnTest, VerifyCodeChangeReadsCodesWhoseScrambleHoldsACaret) {
         Lines("KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + scrambledNew + "^" + Encrypt(newCode))});
     EXPECT_EQ(reply.value(0), "0") << reply.value(1).toStdString();
     EXPECT_TRUE(users::CheckVerify(*store, "10", newCode));
+}
+
+// Texts with many carets between row markers, each a possible separator: a bounded number of
+// current codes is checked, and a text longer than three codes can be is refused unhashed.
+TEST_F(SignOnTest, VerifyCodeChangeOfAnyShapeCostsFewHashes) {
+    auto carets = [](int n) {
+        QString text = "#$";
+        for (int i = 0; i < n; ++i)
+            text += "^#$";
+        return text;
+    };
+    struct Case {
+        QString text;
+        qint64 maxHashes;
+        QString reasonPart;
+    };
+    const QList<Case> cases = {
+        {carets(60), 3, "not correct"},
+        {carets(332), 0, "too long"},
+        {QString(5000, '^'), 0, "too long"},
+        {"#" + QString(150, '^') + "$", 0, "could not be read"},
+    };
+    for (const Case& c : cases) {
+        session = Session{};
+        SignOn("PHARM1", "COUMADIN1");
+        ASSERT_EQ(session.duz, "10");
+        const qint64 before = users::DerivedCount();
+        const QStringList reply = Lines("KLS CVC", {Lit(c.text)});
+        EXPECT_LE(users::DerivedCount() - before, c.maxHashes) << c.text.size();
+        EXPECT_EQ(reply.value(0), "1");
+        EXPECT_TRUE(reply.value(1).contains(c.reasonPart)) << reply.value(1).toStdString();
+    }
+    EXPECT_EQ(Cvc("COUMADIN1", "NEWCODE22", "NEWCODE22"), "0"); // a real change still works
 }
 
 TEST_F(SignOnTest, UserInformationAndDivisions) {
@@ -300,6 +423,39 @@ TEST_F(SignOnTest, SecretsAreStoredOnlyAsSaltedHashes) {
     EXPECT_FALSE(users::CheckEsig(*store, "10", "")); // no esig code: nothing matches
 }
 
+// The codes stay out of the journal whatever case or spacing the procedure's name comes in,
+// and for every call that signs on or signs, also when the server does not know the name.
+TEST_F(SignOnTest, JournalMasksTheCodesOfMisspeltSignOnAndSignatureCalls) {
+    RegisterProcedure(
+        "QVZT SIGCHECK", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{}, true});
+    RegisterProcedure(
+        "DXN SIGN RECORD", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{1}, false});
+    struct Case {
+        QString name;
+        QList<int> masked;
+    };
+    const QString code = Encrypt("PHARM1;COUMADIN1");
+    const QList<Case> cases = {
+        {"kls av code", {0}},      {"Kls Cvc", {0}},         {" KLS  AV CODE ", {0}},
+        {"qvzt sigcheck", {0, 1}}, {"dxn sign record", {1}}, {"kls signon setup", {0}},
+        {"KLS SIGNON SETUP", {0}},
+    };
+    for (const Case& c : cases)
+        Call(c.name, {Lit(code), Lit(code)});
+    const QList<QJsonObject> entries = journal::Entries(*store);
+    ASSERT_EQ(entries.size(), cases.size());
+    for (int i = 0; i < cases.size(); ++i) {
+        const QJsonArray params = entries[i]["params"].toArray();
+        ASSERT_EQ(params.size(), 2);
+        for (int p = 0; p < 2; ++p)
+            EXPECT_EQ(params[p].toObject()["value"].toString() == "***",
+                      cases[i].masked.contains(p))
+                << cases[i].name.toStdString() << " parameter " << p;
+    }
+}
+
 TEST_F(SignOnTest, AFailedCallLeavesNothingBehind) {
     const Reply r = Call("TEST WRITE THEN FAIL");
     EXPECT_EQ(r.data, QByteArray("\x18refused halfway"));
@@ -308,18 +464,21 @@ TEST_F(SignOnTest, AFailedCallLeavesNothingBehind) {
 }
 
 TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSecrets) {
-    RegisterProcedure("QVZT SIGCHECK", Access::Connected,
-                      [](CallEnv&, const Request&) { return QStringList{"1"}; });
-    RegisterProcedure("DXN SIGN RECORD", Access::Connected,
-                      [](CallEnv&, const Request&) { return QStringList{"1"}; });
+    // Registered with their secrets as the application registers them.
+    RegisterProcedure(
+        "QVZT SIGCHECK", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{}, true});
+    RegisterProcedure(
+        "DXN SIGN RECORD", Access::Connected,
+        [](CallEnv&, const Request&) { return QStringList{"1"}; }, Secrets{{1}, false});
     // Scrambled codes are as good as clear text to anyone holding the shared table.
     const QString scrambled = Encrypt("PHARM1;COUMADIN1");
     Call("KLS AV CODE", {Lit(scrambled)});
     Call("QVZT SIGCHECK", {Lit("SIGN1")});
     Call("KRP IM HERE", {Lit("a"), List({{"2", "second"}, {"1", "first"}, {"(1202)", ""}})});
     Call("NO SUCH PROCEDURE");
-    Call("KLS CVC", {Lit(Encrypt("COUMADIN1") + "^" + Encrypt("NEWCODE22") + "^" +
-                         Encrypt("NEWCODE22"))});
+    Call("KLS CVC",
+         {Lit(Encrypt("COUMADIN1") + "^" + Encrypt("NEWCODE22") + "^" + Encrypt("NEWCODE22"))});
     Call("DXN SIGN RECORD", {Lit("4711"), Lit(Encrypt("SIGN1"))});
 
     const QList<QJsonObject> entries = journal::Entries(*store);
@@ -353,6 +512,30 @@ TEST_F(SignOnTest, JournalRecordsEveryCallAndMasksTheSecrets) {
         EXPECT_FALSE(e["time"].toString().isEmpty());
         EXPECT_FALSE(QJsonDocument(e).toJson().contains("COUMADIN1"));
     }
+}
+
+// The store holds the journal and the code hashes: its files are the owner's alone, also where
+// an older version left them readable by others.
+TEST(SimStore, FilesAreReadableByTheOwnerOnly) {
+    QTemporaryDir dir;
+    const mode_t previous = ::umask(022);
+    const QString fresh = dir.filePath("fresh.db");
+    const QString older = dir.filePath("older.db");
+    {
+        QFile f(older);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(older).constData(), 0644), 0);
+    for (const QString& path : {fresh, older}) {
+        Store store(path);
+        settings::Set(store, "a", "1"); // the log files exist now
+        for (const QString& file : {path, path + "-wal", path + "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+            EXPECT_EQ(st.st_mode & 077, 0u) << file.toStdString();
+        }
+    }
+    ::umask(previous);
 }
 
 TEST(SimStore, SchemaVersionWalAndNestedTransactions) {

@@ -167,14 +167,15 @@ Reply ReadReply(QTcpSocket& socket, int timeoutMs) {
     }
 }
 
-bool WireClient::Connect(quint16 port, const QString& host) {
+bool WireClient::Connect(quint16 port, const QString& host, const QString& from) {
     m_socket = std::make_unique<QTcpSocket>();
+    if (!from.isEmpty() && !m_socket->bind(QHostAddress(from))) return false;
     m_socket->connectToHost(host, port);
     return m_socket->waitForConnected(30000);
 }
 
-bool WireClient::Open(quint16 port) {
-    if (!Connect(port)) return false;
+bool WireClient::Open(quint16 port, const QString& from) {
+    if (!Connect(port, QStringLiteral("127.0.0.1"), from)) return false;
     const Reply r = Exchange(SingleConnect());
     return r.complete && r.data == "accept";
 }

@@ -45,9 +45,11 @@ Reply ReadReply(QTcpSocket& socket, int timeoutMs = 30000);
 
 class WireClient {
 public:
-    bool Connect(quint16 port, const QString& host = "127.0.0.1");
+    // `from`: the local address to connect from (another loopback address stands for another
+    // workstation); empty for any.
+    bool Connect(quint16 port, const QString& host = "127.0.0.1", const QString& from = {});
     // Connects and sends the "[KRP]" connect; true when the answer is "accept".
-    bool Open(quint16 port);
+    bool Open(quint16 port, const QString& from = {});
     // Connects with "{KRP}": the server must connect back to a listener of ours.
     bool OpenCallback(quint16 port, QString* error = nullptr);
     Reply Exchange(const QByteArray& request, int timeoutMs = 30000);

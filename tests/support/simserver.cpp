@@ -75,7 +75,10 @@ bool SimServer::start() {
     m_error.clear();
     if (!m_initialised) {
         QString out;
-        const int rc = admin(QStringList{"--init-demo"} + m_options.initArgs, &out);
+        // Code hashes of a low cost keep the many sign-ons of the tests quick.
+        const int rc =
+            admin(QStringList{"--init-demo", "--set", "signon.hash-cost=1000"} + m_options.initArgs,
+                  &out);
         if (rc != 0) {
             m_error = QStringLiteral("norvane-sim --init-demo failed (%1): %2").arg(rc).arg(out);
             return false;

@@ -54,3 +54,52 @@ TEST(CallCommand, ParamWords) {
     EXPECT_THROW(ApplyCallParam(params, 6, "list:novalue"), Exception);
     EXPECT_THROW(ApplyCallParam(params, 6, "list@/nonexistent/file"), Exception);
 }
+
+// Secret parameters come from the environment or the terminal, never from the command line.
+TEST(CallCommand, SecretParamsFromTheEnvironmentOrTheTerminal) {
+    QStringList asked;
+    TCallSecrets secrets;
+    secrets.Env = [](const QString& name) -> std::optional<QString> {
+        if (name == "KALVERA_ESIG") return QStringLiteral("SIGN1");
+        if (name == "EMPTY") return QString();
+        return std::nullopt;
+    };
+    secrets.Ask = [&](const QString& label) -> std::optional<QString> {
+        asked << label;
+        return QStringLiteral("typed ") + label;
+    };
+    QStringList words = {"env:KALVERA_ESIG",    "plain", "ask:Signature code", "ask:", "env:EMPTY",
+                         "lit:env:KALVERA_ESIG"};
+    ResolveSecretParams(words, secrets);
+    EXPECT_EQ(words, (QStringList{"lit:SIGN1", "plain", "lit:typed Signature code",
+                                  "lit:typed Parameter 4", "lit:", "lit:env:KALVERA_ESIG"}));
+    EXPECT_EQ(asked, (QStringList{"Signature code", "Parameter 4"}));
+    TParams params;
+    ApplyCallParam(params, 0, words[0]);
+    EXPECT_EQ(params[0].Kind, literal);
+    EXPECT_EQ(params[0].Value, "SIGN1");
+
+    struct Case {
+        QString word;
+        bool terminal;
+        QString messagePart;
+    };
+    const QList<Case> failures = {
+        {"env:UNSET_ONE", true, "UNSET_ONE\" (parameter 1) is not set"},
+        {"env:", true, "is not set"},
+        {"ask:Code", false, "No terminal"},
+    };
+    for (const Case& c : failures) {
+        TCallSecrets noTerminal = secrets;
+        if (!c.terminal) noTerminal.Ask = [](const QString&) { return std::nullopt; };
+        QStringList one = {c.word};
+        try {
+            ResolveSecretParams(one, noTerminal);
+            ADD_FAILURE() << c.word.toStdString();
+        } catch (const Exception& e) {
+            EXPECT_TRUE(e.Message().contains(c.messagePart)) << e.Message().toStdString();
+        }
+    }
+    EXPECT_TRUE(CallUsage().contains("env:NAME"));
+    EXPECT_TRUE(CallUsage().contains("SSHPW="));
+}

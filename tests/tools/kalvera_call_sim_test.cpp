@@ -20,11 +20,14 @@ struct CallResult {
 
 // Runs kalvera-call with codes in the environment and no terminal.
 CallResult Call(quint16 port, const QStringList& args, const QString& access = "PHARM1",
-                const QString& verify = "COUMADIN1", const QString& settingsDir = {}) {
+                const QString& verify = "COUMADIN1",
+                const QList<QPair<QString, QString>>& more = {}, const QString& settingsDir = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("KALVERA_ACCESS", access);
     env.insert("KALVERA_VERIFY", verify);
+    for (const auto& [name, value] : more)
+        env.insert(name, value);
     env.remove("KALVERA_DIVISION");
     static QTemporaryDir settings;
     env.insert("KALVERA_SETTINGS_DIR", settingsDir.isEmpty() ? settings.path() : settingsDir);
@@ -111,6 +114,23 @@ TEST_F(KalveraCallSim, FailuresGiveAMessageAndNonZeroExit) {
     }
 }
 
+// A signature code from the environment: it reaches the server, not the command line or the
+// journal; without the variable nothing is called.
+TEST_F(KalveraCallSim, SecretParameterFromTheEnvironment) {
+    const CallResult run = Call(sim.port(), {"QVZT SIGCHECK", "env:KALVERA_TEST_ESIG"}, "PHARM1",
+                                "COUMADIN1", {{"KALVERA_TEST_ESIG", "SIGN1"}});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, "1\n");
+    const auto calls = sim.calls("QVZT SIGCHECK");
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].Value(0), "***");
+
+    const CallResult unset = Call(sim.port(), {"QVZT SIGCHECK", "env:KALVERA_TEST_UNSET"});
+    EXPECT_EQ(unset.exitCode, 1);
+    EXPECT_TRUE(unset.err.contains("KALVERA_TEST_UNSET")) << unset.err.toStdString();
+    EXPECT_EQ(sim.calls("QVZT SIGCHECK").size(), 1);
+}
+
 TEST_F(KalveraCallSim, UnreachableServer) {
     const quint16 port = sim.port();
     sim.stop();
@@ -135,7 +155,7 @@ TEST_F(KalveraCallSim, ReplyOverTheBoundFailsClearly) {
     }
     ASSERT_EQ(sim.admin({"--set", "signon.intro=" + QString(6000, 'w')}), 0);
     const CallResult run =
-        Call(sim.port(), {"KLS INTRO MSG"}, "PHARM1", "COUMADIN1", settings.path());
+        Call(sim.port(), {"KLS INTRO MSG"}, "PHARM1", "COUMADIN1", {}, settings.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("Reply larger than 4000 bytes; the connection was closed."))
         << run.err.toStdString();

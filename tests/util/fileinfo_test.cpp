@@ -32,6 +32,77 @@ TEST(FileVersionValue, OwnProgramCarriesItsStringsOthersDoNot) {
     EXPECT_EQ(FileVersionValue(TempFileWith("plain", other), "ProductName"), "");
 }
 
+// A marker of the version strings, made at run time so that this program does not carry it.
+QByteArray Marker(const char* word) {
+    return QByteArray(1, '\x01') + word + '\x01';
+}
+
+TEST(FileScan, ReadsOnceInBlocksAndOnlyAsFarAsItMust) {
+    // Version strings whose start marker straddles the first two blocks, in a file of five.
+    const QByteArray strings = Marker("KVERINFO") +
+                               "FileVersion\x02"
+                               "2.1.0.0\x03" +
+                               "ProductName\x02"
+                               "Kalvera\x03" +
+                               Marker("KVEND");
+    QByteArray bytes(TFileScan::kBlockSize - 4, 'x');
+    bytes += strings;
+    bytes += QByteArray(TFileScan::kBlockSize * 4 - bytes.size() + 100, 'y');
+    QTemporaryFile f;
+    const QString name = TempFileWith(bytes, f);
+
+    TFileScan scan(name);
+    EXPECT_EQ(scan.VersionValue("FileVersion"), "2.1.0.0");
+    EXPECT_EQ(scan.BytesRead(), 2 * TFileScan::kBlockSize);
+    EXPECT_EQ(scan.VersionValue("ProductName"), "Kalvera");
+    EXPECT_EQ(scan.VersionValue("Comments"), "");
+    EXPECT_EQ(scan.BytesRead(), 2 * TFileScan::kBlockSize);
+    const quint32 crc = scan.Crc32();
+    EXPECT_EQ(scan.BytesRead(), bytes.size());
+    EXPECT_EQ(scan.Crc32(), crc);
+    EXPECT_EQ(scan.BytesRead(), bytes.size()); // read once
+    EXPECT_EQ(crc, FileCRC32(name));
+    EXPECT_EQ(FileVersionValue(name, "FileVersion"), "2.1.0.0");
+    EXPECT_EQ(&SharedFileScan(name), &SharedFileScan(name));
+}
+
+TEST(FileScan, AStartWithoutItsEndIsNotTheVersionStrings) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        const char* version;
+    } cases[] = {
+        {"start and end too far apart",
+         Marker("KVERINFO") +
+             "FileVersion\x02"
+             "9" +
+             QByteArray(TFileScan::kMaxVersionBlock + 10, 'z') + Marker("KVEND"),
+         ""},
+        {"a stray start, then the strings",
+         Marker("KVERINFO") + "junk" + Marker("KVERINFO") +
+             "FileVersion\x02"
+             "3" +
+             Marker("KVEND"),
+         "3"},
+        {"a far start, then the strings",
+         Marker("KVERINFO") + QByteArray(TFileScan::kMaxVersionBlock + 10, 'z') +
+             Marker("KVERINFO") +
+             "FileVersion\x02"
+             "4" +
+             Marker("KVEND"),
+         "4"},
+        {"no end at all",
+         Marker("KVERINFO") + "FileVersion\x02"
+                              "5",
+         ""},
+    };
+    for (const Case& c : cases) {
+        QTemporaryFile f;
+        TFileScan scan(TempFileWith(c.bytes, f));
+        EXPECT_EQ(scan.VersionValue("FileVersion"), c.version) << c.what;
+    }
+}
+
 TEST(SystemScreenReaderActive, FalseWithoutABus) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/bus");
     EXPECT_FALSE(SystemScreenReaderActive());

@@ -94,6 +94,30 @@ void ApplyCallParam(TParams& params, int index, const QString& word) {
     }
 }
 
+void ResolveSecretParams(QStringList& words, const TCallSecrets& secrets) {
+    for (int i = 0; i < words.size(); ++i) {
+        QString& word = words[i];
+        const QString where = QStringLiteral(" (parameter %1)").arg(i + 1);
+        if (word.startsWith(QLatin1String("env:"))) {
+            const QString name = word.mid(4);
+            const std::optional<QString> value =
+                name.isEmpty() || !secrets.Env ? std::nullopt : secrets.Env(name);
+            if (!value)
+                throw Exception("The environment variable \"" + name + "\"" + where +
+                                " is not set.");
+            word = "lit:" + *value;
+        } else if (word.startsWith(QLatin1String("ask:"))) {
+            const QString label =
+                word.size() > 4 ? word.mid(4) : QStringLiteral("Parameter %1").arg(i + 1);
+            const std::optional<QString> value = secrets.Ask ? secrets.Ask(label) : std::nullopt;
+            if (!value)
+                throw Exception("No terminal to ask for \"" + label + "\"" + where +
+                                "; use env:NAME instead.");
+            word = "lit:" + *value;
+        }
+    }
+}
+
 QString CallUsage() {
     return QStringLiteral(
         "Usage: kalvera-call [S=host] [P=port] [--context NAME] PROCEDURE [PARAM ...]\n"
@@ -112,12 +136,20 @@ QString CallUsage() {
         "\n"
         "PARAM:\n"
         "  TEXT                  a literal parameter\n"
-        "  lit:TEXT              a literal (for texts beginning with lit:, ref: or list)\n"
+        "  lit:TEXT              a literal (for texts beginning with lit:, ref:, list, env:\n"
+        "                        or ask:)\n"
         "  ref:TEXT              a reference parameter\n"
         "  list:SUB=VAL,SUB=VAL  a list parameter; each entry splits at its first \"=\";\n"
         "                        values cannot contain \",\" here (use list@FILE)\n"
         "  list@FILE             a list parameter read from FILE: one SUB=VAL per line,\n"
         "                        blank lines skipped, UTF-8\n"
+        "  env:NAME              a literal from the environment variable NAME\n"
+        "  ask:LABEL             a literal asked on the terminal without echo, after LABEL\n"
+        "\n"
+        "A command line can be read by every user of the machine (ps): give a secret such as\n"
+        "an electronic signature code as env:NAME or ask:LABEL, never as TEXT. Likewise the\n"
+        "tunnel switch SSHPW=password of kalvera puts the tunnel password where everyone can\n"
+        "read it: leave it out and kalvera asks for the password without showing it.\n"
         "\n"
         "Sign-on codes are never taken from the command line:\n"
         "  KALVERA_ACCESS, KALVERA_VERIFY   access and verify codes; when unset they are asked\n"

@@ -1,10 +1,11 @@
 // kalvera-call: signs on to a Norvane server and runs one remote procedure.
 
-#include "settings.h"
 #include "broker.h"
 #include "callargs.h"
 #include "calllayer.h"
+#include "exceptions.h"
 #include "messagebox.h"
+#include "settings.h"
 #include "signon.h"
 #include "tunnelhooks.h"
 
@@ -106,8 +107,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("kalvera-call"));
     const QString settingsDir = Env("KALVERA_SETTINGS_DIR");
-    if (!settingsDir.isEmpty())
-        Registry::SetSettingsFolder(settingsDir);
+    if (!settingsDir.isEmpty()) Registry::SetSettingsFolder(settingsDir);
 
     const TCallCommand command = ParseCallCommand(QCoreApplication::arguments().mid(1));
     if (command.help) {
@@ -125,6 +125,27 @@ int main(int argc, char** argv) {
         (verify.isEmpty() && !AskSecret("Verify code: ", verify))) {
         Fail(QStringLiteral("No terminal to ask for the codes; set KALVERA_ACCESS and "
                             "KALVERA_VERIFY."));
+        return 1;
+    }
+
+    // Secret parameters are asked for with the codes, before the connection is opened.
+    QStringList params = command.params;
+    TCallSecrets secrets;
+    secrets.Env = [](const QString& name) -> std::optional<QString> {
+        const QByteArray key = name.toLocal8Bit();
+        if (!qEnvironmentVariableIsSet(key.constData())) return std::nullopt;
+        return qEnvironmentVariable(key.constData());
+    };
+    secrets.Ask = [](const QString& label) -> std::optional<QString> {
+        QString answer;
+        const QByteArray prompt = (label + ": ").toUtf8();
+        if (!AskSecret(prompt.constData(), answer)) return std::nullopt;
+        return answer;
+    };
+    try {
+        ResolveSecretParams(params, secrets);
+    } catch (const Exception& e) {
+        Fail(e.Message());
         return 1;
     }
 
@@ -166,8 +187,8 @@ int main(int argc, char** argv) {
         try {
             broker.SetRemoteProcedure(command.procedure);
             broker.Params().Clear();
-            for (int i = 0; i < command.params.size(); ++i)
-                ApplyCallParam(broker.Params(), i, command.params[i]);
+            for (int i = 0; i < params.size(); ++i)
+                ApplyCallParam(broker.Params(), i, params[i]);
             broker.Call();
             for (const QString& line : broker.Results())
                 Print(stdout, line);

@@ -53,6 +53,7 @@ TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     ckbCC = Check(this, "ckbCC", "Complication Comment:", 310, 48, 200);
     gbxComments = Group(this, "gbxComments", "Comments:", 310, 68, 280, 120);
     memMCother = Memo(gbxComments, "memMCother", 8, 18, 264, 94);
+    memMCother->setWordWrapMode(QTextOption::WordWrap);
     memMCother->setAccessibleName("Enter comments pertaining to the compication(s)");
     gbxComments->hide();
     Label(this, "lblRule", QString(46, QLatin1Char('_')), 310, 190, 280);
@@ -73,8 +74,17 @@ TComplicationsPage::TComplicationsPage(QWidget* parent) : QWidget(parent) {
     const auto edited = [this] {
         if (!m_showing) emit Edited();
     };
-    for (QCheckBox* b : Boxes() + QList<QCheckBox*>{ckbCC})
-        connect(b, &QCheckBox::toggled, this, edited);
+    const QList<QCheckBox*> boxes = Boxes();
+    for (int i = 0; i < boxes.size(); ++i)
+        connect(boxes[i], &QCheckBox::toggled, this, [this, i](bool on) {
+            if (!m_showing) emit BoxToggled(i, on);
+        });
+    connect(ckbCC, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_showing) emit CommentToggled(on);
+    });
+    connect(btnFileC, &QPushButton::clicked, this, &TComplicationsPage::FileAndExitClicked);
+    connect(btnCCom, &QPushButton::clicked, this, &TComplicationsPage::FileOnCompletionClicked);
+    connect(btnXComp, &QPushButton::clicked, this, &TComplicationsPage::CancelClicked);
     connect(dtpComp, &QDateEdit::dateChanged, this, edited);
     connect(memMCother, &QPlainTextEdit::textChanged, this, edited);
 }
@@ -92,7 +102,15 @@ void TComplicationsPage::Show(const VisitDraft& visit) {
     ShowDate(dtpComp, c.Date);
     ShowChecked(ckbCC, c.CommentTicked);
     ShowLines(memMCother, c.CommentLines);
+    gbxComments->setVisible(c.CommentTicked);
     m_showing = false;
+}
+
+QStringList TComplicationsPage::Captions() const {
+    QStringList captions;
+    for (QCheckBox* b : Boxes())
+        captions << b->text();
+    return captions;
 }
 
 void TComplicationsPage::Store(VisitDraft& visit) const {

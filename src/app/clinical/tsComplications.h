@@ -47,8 +47,9 @@ public:
     QLabel* lblMinor;
     QLabel* lblThrombosis;
 
-    // The eight boxes in the order of ComplicationBox.
+    // The eight boxes in the order of ComplicationBox, and their captions (as filed).
     QList<QCheckBox*> Boxes() const;
+    QStringList Captions() const;
 
     // Shows the ticked boxes, the date and the comment; showing reports nothing back.
     void Show(const VisitDraft& visit);
@@ -62,6 +63,12 @@ public:
 signals:
     // The user changed a value (Store takes it).
     void Edited();
+    // A complication box or the comment box was ticked or unticked by the user.
+    void BoxToggled(int box, bool ticked);
+    void CommentToggled(bool ticked);
+    void FileAndExitClicked();
+    void FileOnCompletionClicked();
+    void CancelClicked();
 
 private:
     bool m_showing = false;

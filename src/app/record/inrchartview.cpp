@@ -4,33 +4,202 @@
 
 #include <QCategoryAxis>
 #include <QChart>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFont>
-#include <QGraphicsLineItem>
-#include <QGraphicsSimpleTextItem>
-#include <QImage>
-#include <QLineSeries>
+#include <QFontMetricsF>
+#include <QGraphicsLayout>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QSet>
 #include <QValueAxis>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <deque>
 
 namespace {
 
 constexpr int kArrowLength = 8;
+// The arrow starts this far above its point.
+constexpr qreal kArrowGap = 2;
+constexpr int kMarkPixels = 9;
 // Bottom-axis labels stand at least this many axis units and pixels apart.
 constexpr double kLabelIncrement = 7;
 constexpr int kLabelMinPixels = 62;
 
-QImage SquareMarker() {
-    QImage image(4, 4, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    return image;
+const QColor kMarkBack(0xFF, 0xFF, 0xE1);
+
+// Asks the chart to take over the table and its size before it is next painted.
+const QEvent::Type kSyncEvent = QEvent::Type(QEvent::registerEventType());
+
+QFont MarkFont() {
+    QFont font;
+    font.setPixelSize(kMarkPixels);
+    return font;
+}
+
+bool Before(const InrChartTable::Point& p, double x) {
+    return p.X < x;
 }
 
 } // namespace
+
+// ---- The series ------------------------------------------------------------------------------
+
+TInrSeries::TInrSeries(TInrChartView& view, QGraphicsItem* parent)
+    : QGraphicsObject(parent), m_view(view) {
+    setObjectName("serINR");
+    // Above the plot area and its grid, below nothing else.
+    setZValue(10);
+}
+
+int TInrSeries::count() const {
+    return int(m_view.Laid().m_points.size());
+}
+
+QPointF TInrSeries::at(int index) const {
+    const auto& points = m_view.Laid().m_points;
+    if (index < 0 || index >= int(points.size())) return {};
+    return {points[size_t(index)].X, points[size_t(index)].Y};
+}
+
+QRectF TInrSeries::boundingRect() const {
+    // Points and marks are drawn even where they fall outside the axes.
+    return parentItem() ? parentItem()->boundingRect() : QRectF();
+}
+
+void TInrSeries::SetPoints(std::vector<InrChartTable::Point> points) {
+    m_points = std::move(points);
+    Invalidate();
+}
+
+QPointF TInrSeries::Position(const InrChartTable::Point& p) const {
+    const double w = m_xMax - m_xMin, h = m_yMax - m_yMin;
+    return {m_plot.left() + (w > 0 ? (p.X - m_xMin) / w : 0.5) * m_plot.width(),
+            m_plot.bottom() - (h > 0 ? (p.Y - m_yMin) / h : 0.5) * m_plot.height()};
+}
+
+void TInrSeries::Lay() {
+    m_laid = true;
+    m_line.clear();
+    m_markers.clear();
+    m_marks.clear();
+    QChart* chart = m_view.chart();
+    m_plot = chart->plotArea();
+    m_xMin = m_view.axisBottom->min();
+    m_xMax = m_view.axisBottom->max();
+    m_yMin = m_view.axisLeft->min();
+    m_yMax = m_view.axisLeft->max();
+    if (m_points.empty() || m_plot.isEmpty()) return;
+
+    // What is visible: the points within the bottom axis (they are in ascending x).
+    const auto first = std::lower_bound(m_points.begin(), m_points.end(), m_xMin, Before);
+    const auto last = std::upper_bound(m_points.begin(), m_points.end(), m_xMax,
+                                       [](double x, const auto& p) { return x < p.X; });
+    const size_t lo = size_t(first - m_points.begin()), hi = size_t(last - m_points.begin());
+    std::vector<QPointF> at;
+    at.reserve(hi - lo);
+    for (size_t i = lo; i < hi; ++i)
+        at.push_back(Position(m_points[i]));
+
+    // The line and the markers, one pixel column at a time: the column's first, lowest,
+    // highest and last points draw the same pixels as all of them; a marker per pixel.
+    // A marker covers the two pixels up and left of the one nearest its point.
+    std::vector<std::pair<long, long>> cells;
+    size_t columnStart = 0;
+    auto flushColumn = [&](size_t end) {
+        if (end == columnStart) return;
+        size_t top = columnStart, bottom = columnStart;
+        cells.clear();
+        for (size_t k = columnStart; k < end; ++k) {
+            if (at[k].y() < at[top].y()) top = k;
+            if (at[k].y() > at[bottom].y()) bottom = k;
+            cells.emplace_back(std::lround(at[k].x()), std::lround(at[k].y()));
+        }
+        for (size_t k : {columnStart, std::min(top, bottom), std::max(top, bottom), end - 1})
+            if (m_line.isEmpty() || m_line.last() != at[k]) m_line << at[k];
+        std::sort(cells.begin(), cells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        for (const auto& [x, y] : cells)
+            m_markers << QRectF(qreal(x - 1), qreal(y - 1), 2, 2);
+        columnStart = end;
+    };
+    for (size_t k = 1; k < at.size(); ++k)
+        if (std::floor(at[k].x()) != std::floor(at[columnStart].x())) flushColumn(k);
+    flushColumn(at.size());
+
+    // The marks, newest first: a mark is drawn above its point, with its arrow, where its box
+    // touches no mark drawn already; otherwise it is left out.
+    const QFontMetricsF metrics(MarkFont());
+    const qreal height = metrics.height();
+    QHash<QString, qreal> widths;
+    std::vector<qreal> width(at.size());
+    qreal widest = 0;
+    for (size_t k = 0; k < at.size(); ++k) {
+        const QString& text = m_points[lo + k].MarkText;
+        auto found = widths.constFind(text);
+        if (found == widths.constEnd())
+            found = widths.insert(text, std::ceil(metrics.horizontalAdvance(text)) + 4);
+        width[k] = *found;
+        widest = std::max(widest, *found);
+    }
+    const QRectF bounds = boundingRect();
+    std::deque<QRectF> placed; // the boxes of the marks drawn, newest first
+    for (size_t k = at.size(); k-- > 0;) {
+        const QPointF p = at[k];
+        // Boxes that lie wholly to the right of any later mark can be forgotten.
+        while (!placed.empty() && placed.front().left() > p.x() + widest / 2)
+            placed.pop_front();
+        const qreal arrowTop = p.y() - kArrowGap - kArrowLength;
+        QRectF text(p.x() - width[k] / 2, arrowTop - height, width[k], height);
+        if (text.left() < bounds.left()) text.moveLeft(bounds.left());
+        if (text.right() > bounds.right()) text.moveRight(bounds.right());
+        const QRectF box = text.adjusted(-1, -1, 1, 1); // a pixel apart at least
+        const bool free = std::none_of(placed.begin(), placed.end(),
+                                       [&](const QRectF& r) { return r.intersects(box); });
+        if (!free) continue;
+        placed.push_back(box);
+        m_marks.push_back({int(lo + k), text, QLineF(p.x(), p.y() - kArrowGap, p.x(), arrowTop)});
+    }
+    std::reverse(m_marks.begin(), m_marks.end());
+}
+
+void TInrSeries::Invalidate() {
+    prepareGeometryChange();
+    m_laid = false;
+    update();
+}
+
+void TInrSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+    if (!m_laid) Lay();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(Qt::black, 1));
+    painter->drawPolyline(m_line);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    painter->drawRects(m_markers.constData(), int(m_markers.size()));
+    painter->setPen(QPen(Qt::gray, 1));
+    for (const Mark& m : m_marks)
+        painter->drawLine(m.arrow);
+    // Each mark on its own box, over the line and the other marks' arrows.
+    painter->setFont(MarkFont());
+    for (const Mark& m : m_marks) {
+        painter->setPen(QPen(Qt::gray, 1));
+        painter->setBrush(kMarkBack);
+        painter->drawRect(m.box.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->setPen(Qt::black);
+        painter->drawText(m.box, Qt::AlignCenter, m_points[size_t(m.index)].MarkText);
+    }
+    painter->restore();
+}
+
+// ---- The chart -------------------------------------------------------------------------------
 
 TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     setObjectName("chrtINR");
@@ -55,12 +224,6 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     c->setPlotAreaBackgroundVisible(true);
     c->setMargins(QMargins(4, 4, 8, 4));
 
-    serINR = new QLineSeries(c);
-    serINR->setObjectName("serINR");
-    serINR->setPen(QPen(Qt::black, 1));
-    serINR->setLightMarker(SquareMarker());
-    c->addSeries(serINR);
-
     axisLeft = new QValueAxis(c);
     axisLeft->setRange(0, InrChartTable::kDefaultAxisMaximum);
     axisLeft->setTickType(QValueAxis::TicksDynamic);
@@ -69,7 +232,6 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     axisLeft->setLabelFormat("%g");
     axisLeft->setMinorTickCount(0);
     c->addAxis(axisLeft, Qt::AlignLeft);
-    serINR->attachAxis(axisLeft);
 
     axisBottom = new QCategoryAxis(c);
     axisBottom->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -78,12 +240,12 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     axisBottom->setLabelsFont(small);
     axisBottom->setRange(0, 1);
     c->addAxis(axisBottom, Qt::AlignBottom);
-    serINR->attachAxis(axisBottom);
 
+    serINR = new TInrSeries(*this, c);
     setChart(c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         BuildBottomLabels();
-        PlaceMarks();
+        serINR->Invalidate();
     });
 }
 
@@ -95,23 +257,49 @@ InrChartTable::AddResult TInrChartView::AddINRPoint(const QString& raw, const QS
 }
 
 void TInrChartView::Refresh() {
-    const std::vector<InrChartTable::Point> points = m_table.Points();
-    QList<QPointF> xy;
-    xy.reserve(qsizetype(points.size()));
-    for (const auto& p : points)
-        xy << QPointF(p.X, p.Y);
-    serINR->replace(xy);
+    m_stale = true;
+    PostSync();
+}
+
+void TInrChartView::PostSync() {
+    if (m_syncPosted) return;
+    m_syncPosted = true;
+    QCoreApplication::postEvent(this, new QEvent(kSyncEvent));
+}
+
+void TInrChartView::Build() {
+    if (!m_stale) return;
+    m_stale = false;
+    // The axes and the series take the table over in one go: each change of a range lays the
+    // chart out again.
     axisLeft->setRange(0, m_table.AxisMaximum());
-    if (!points.empty()) {
-        const double lo = points.front().X;
-        const double hi = points.back().X;
+    if (const int n = m_table.Count()) {
+        const double lo = m_table.PointAt(0).X;
+        const double hi = m_table.PointAt(n - 1).X;
         const double pad = std::max(1.0, (hi - lo) * 0.03);
         axisBottom->setRange(lo - pad, hi + pad);
     } else {
         axisBottom->setRange(0, 1);
     }
+    serINR->SetPoints(m_table.Points());
     BuildBottomLabels();
-    PlaceMarks();
+}
+
+void TInrChartView::Sync() {
+    Build();
+    if (chart()->size() != QSizeF(size())) {
+        chart()->resize(size());
+        // As the chart view itself does: the view shows the chart's rectangle, unscrolled.
+        setSceneRect(chart()->geometry());
+    }
+    if (QGraphicsLayout* layout = chart()->layout()) layout->activate();
+}
+
+const TInrSeries& TInrChartView::Laid() const {
+    auto* self = const_cast<TInrChartView*>(this);
+    self->Sync();
+    if (!serINR->m_laid) serINR->Lay();
+    return *serINR;
 }
 
 void TInrChartView::Clear() {
@@ -123,33 +311,53 @@ void TInrChartView::SetGoal(const QString& goal) {
     chart()->setTitle(ChartTitle(goal));
 }
 
+double TInrChartView::AxisMaximum() const {
+    const_cast<TInrChartView*>(this)->Build();
+    return axisLeft->max();
+}
+
 QString TInrChartView::Title() const {
     return chart()->title();
 }
 
 QStringList TInrChartView::MarkTexts() const {
+    const TInrSeries& s = Laid();
     QStringList out;
-    for (const auto* item : m_marks)
-        out << item->text();
+    for (const auto& m : s.m_marks)
+        out << s.m_points[size_t(m.index)].MarkText;
     return out;
 }
 
+QList<QRectF> TInrChartView::MarkRects() const {
+    const TInrSeries& s = Laid();
+    QList<QRectF> out;
+    for (const auto& m : s.m_marks)
+        out << viewportTransform().mapRect(chart()->mapRectToScene(m.box));
+    return out;
+}
+
+QPointF TInrChartView::PointPosition(int index) const {
+    const TInrSeries& s = Laid();
+    if (index < 0 || index >= int(s.m_points.size())) return {};
+    return viewportTransform().map(chart()->mapToScene(s.Position(s.m_points[size_t(index)])));
+}
+
 QStringList TInrChartView::BottomLabels() const {
+    Laid();
     return axisBottom->categoriesLabels();
 }
 
 void TInrChartView::BuildBottomLabels() {
     QList<QPair<QString, double>> wanted;
-    const std::vector<InrChartTable::Point> points = m_table.Points();
     const double range = axisBottom->max() - axisBottom->min();
     const double width = std::max(1.0, chart()->plotArea().width());
     const double step = std::max(kLabelIncrement, range * kLabelMinPixels / width);
     double last = -1e300;
-    QStringList used;
-    for (const auto& p : points) {
+    QSet<QString> used;
+    for (const auto& p : serINR->m_points) {
         if (p.X < last + step || p.Label.isEmpty() || used.contains(p.Label)) continue;
         wanted.append({p.Label, p.X});
-        used << p.Label;
+        used.insert(p.Label);
         last = p.X;
     }
     // Unchanged labels are left alone: replacing them would lay the chart out again.
@@ -165,31 +373,25 @@ void TInrChartView::BuildBottomLabels() {
         axisBottom->append(label, x);
 }
 
-void TInrChartView::PlaceMarks() {
-    const std::vector<InrChartTable::Point> points = m_table.Points();
-    while (m_marks.size() > qsizetype(points.size())) {
-        delete m_marks.takeLast();
-        delete m_arrows.takeLast();
+bool TInrChartView::event(QEvent* event) {
+    if (event->type() == kSyncEvent) {
+        m_syncPosted = false;
+        Sync();
+        return true;
     }
-    QFont font;
-    font.setPixelSize(9);
-    while (m_marks.size() < qsizetype(points.size())) {
-        auto* arrow = new QGraphicsLineItem(chart());
-        arrow->setPen(QPen(Qt::gray, 1));
-        auto* mark = new QGraphicsSimpleTextItem(chart());
-        mark->setFont(font);
-        mark->setBrush(Qt::black);
-        m_arrows << arrow;
-        m_marks << mark;
-    }
-    for (size_t i = 0; i < points.size(); ++i) {
-        const QPointF at = chart()->mapToPosition(QPointF(points[i].X, points[i].Y), serINR);
-        QGraphicsSimpleTextItem* mark = m_marks[qsizetype(i)];
-        mark->setText(m_table.serINRGetMarkText(int(i)));
-        const QRectF box = mark->boundingRect();
-        m_arrows[qsizetype(i)]->setLine(at.x(), at.y() - 2, at.x(), at.y() - 2 - kArrowLength);
-        mark->setPos(at.x() - box.width() / 2, at.y() - 2 - kArrowLength - box.height());
-    }
+    return QChartView::event(event);
+}
+
+void TInrChartView::resizeEvent(QResizeEvent* event) {
+    // The chart follows before the next paint, together with any new points: one layout.
+    QGraphicsView::resizeEvent(event);
+    PostSync();
+}
+
+void TInrChartView::paintEvent(QPaintEvent* event) {
+    // Normally done already by the posted request, which runs before the paint.
+    Sync();
+    QChartView::paintEvent(event);
 }
 
 void TInrChartView::focusInEvent(QFocusEvent* event) {
@@ -198,9 +400,4 @@ void TInrChartView::focusInEvent(QFocusEvent* event) {
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     Speech::Speak(ChartSpeech(m_table));
-}
-
-void TInrChartView::resizeEvent(QResizeEvent* event) {
-    QChartView::resizeEvent(event);
-    PlaceMarks();
 }

@@ -22,6 +22,7 @@ void TRecordLoader::ApplyHct(const QString& value) {
 }
 
 void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
+    m_labLines = lines;
     m_visit.Inr.Last = LoadLabInrs(lines, m_chart.Table());
     m_chart.Refresh();
 }
@@ -90,4 +91,12 @@ void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
 
 void TRecordLoader::ClearChart() {
     m_chart.Clear();
+}
+
+void TRecordLoader::RedrawOutsideInrs(const QStringList& lines) {
+    m_chart.Clear();
+    LoadLabInrs(m_labLines, m_chart.Table());
+    LastInr unused = m_visit.Inr.Last;
+    LoadOutsideInrs(lines, m_chart.Table(), unused);
+    m_chart.Refresh();
 }

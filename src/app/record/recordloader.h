@@ -50,8 +50,12 @@ public:
     void ApplyOutsideInrs(const QStringList& lines);
     // Empties the chart's point table (closing the window).
     void ClearChart();
+    // The chart drawn again with the laboratory INRs as loaded and these outside INRs (after an
+    // edit changed the flowsheet's outside results); the header's last INR stays.
+    void RedrawOutsideInrs(const QStringList& lines);
 
 private:
+    QStringList m_labLines;
     VisitDraft& m_visit;
     TInrChartView& m_chart;
 };

@@ -4,6 +4,7 @@
 #include "dates.h"
 #include "inrchartview.h"
 #include "messagebox.h"
+#include "pieces.h"
 #include "recordhost.h"
 #include "recordlogic.h"
 #include "speech.h"
@@ -169,8 +170,8 @@ void TDemographicsPage::btnRemOKClick() {
     if (ShowMessageBox("Do you want to EXIT the program at this time?", "Exit Now?",
                        MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    CallRemoteValue("QVZT2 REMIND",
-                    {RecordHost().DFN(), Dates::ShortDate(dtpRemind->date()), lines.join('^')});
+    CallRemoteValue("QVZT2 REMIND", {RecordHost().DFN(), Dates::ShortDate(dtpRemind->date()),
+                                     MemoLines(memRemind->toPlainText()).join(QLatin1Char('^'))});
     window()->close();
 }
 

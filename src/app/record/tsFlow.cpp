@@ -1,6 +1,9 @@
 #include "tsFlow.h"
 
+#include "dates.h"
+#include "entryedit.h"
 #include "messagebox.h"
+#include "pieces.h"
 #include "uikit.h"
 
 #include <QHeaderView>
@@ -23,6 +26,8 @@ namespace {
 
 const int kColumnWidths[] = {66, 53, 53, 53, 42};
 
+const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
+
 QTabWidget* OwningTabs(QWidget* page) {
     QWidget* stack = page->parentWidget();
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
@@ -32,8 +37,8 @@ QTabWidget* OwningTabs(QWidget* page) {
 
 TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsFlow");
-    lblACAct =
-        Label(this, "lblACAct", "Anticoagulation Activity (in order of INR entry)", 6, 4, 300);
+    lblACAct = Label(this, "lblACAct", kActivityHeading, 6, 4, 300);
+    lblACAct->setAutoFillBackground(true);
     QFont bold = lblACAct->font();
     bold.setBold(true);
     lblACAct->setFont(bold);
@@ -75,6 +80,42 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     btnEdit = Button(this, "btnEdit", "&Edit", 304, 324, 75);
     btnEdit->setToolTip("Edit Flowsheet Entry");
 
+    gbxEdit = Group(this, "gbxEdit", "EDIT MODE", 304, 22, 296, 296);
+    gbxEdit->setAutoFillBackground(true);
+    QWidget* g = gbxEdit;
+    Label(g, "lblEditDate", "Date:", 8, 22, 60);
+    dtpEdit = DatePicker(g, "dtpEdit", 76, 19, 100);
+    dtpEdit->setToolTip("Enter activity date");
+    Label(g, "lblEditINR", "INR:", 8, 48, 60);
+    edtEditINR = Edit(g, "edtEditINR", 76, 45, 60);
+    edtEditINR->setToolTip("Enter INR value");
+    Label(g, "lblTWD", "TWD:", 150, 48, 40);
+    edtTWD = Edit(g, "edtTWD", 190, 45, 60);
+    edtTWD->setReadOnly(true);
+    edtTWD->setToolTip(
+        "Total Weekly Dosage. Cannot edit this field as it relates to the daily dosing.");
+    Label(g, "lblPN", "Pt Notified:", 8, 74, 66);
+    edtPN = Edit(g, "edtPN", 76, 71, 174);
+    edtPN->setToolTip("Indicate notification mode.");
+    Label(g, "lblEditComments", "Comments:", 8, 98, 80);
+    memEDIT = Memo(g, "memEDIT", 8, 114, 280, 104);
+    memEDIT->setToolTip("Enter comments.");
+    lblEditDuz = Label(g, "lblEditDuz", "Entered By:", 8, 222, 280);
+    ckbEditDel = Check(g, "ckbEditDel", "&Delete Entire Entry", 8, 242, 128);
+    ckbEditDel->setToolTip("Check to delete entire flowsheet entry upon commitment.");
+    ckbEditCompR = Check(g, "ckbEditCompR", "&Remove Complication(s)", 138, 242, 154);
+    ckbEditCompR->setToolTip("Check to remove complications from flowsheet entry.");
+    btnEditOK = Button(g, "btnEditOK", "&OK", 130, 264, 75);
+    btnEditCan = Button(g, "btnEditCan", "&Cancel", 213, 264, 75);
+    gbxEdit->hide();
+
+    connect(btnEdit, &QPushButton::clicked, this, &TFlowsheetPage::btnEditClick);
+    connect(btnEditOK, &QPushButton::clicked, this, &TFlowsheetPage::EditApplyClicked);
+    connect(btnEditCan, &QPushButton::clicked, this, &TFlowsheetPage::btnEditCanClick);
+    connect(ckbEditDel, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (ticked && !m_unticking) emit EditDeleteTicked();
+    });
+
     connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
         if (row >= 0 && column >= 0) stgACSelectCell(column, row + 1);
     });
@@ -103,12 +144,17 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
     stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
-    for (int i = 0; i < flow.Entries.size(); ++i) {
-        const GridRow g = flow.Entries[i].Cells();
-        const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
-        for (int c = 0; c < 5; ++c)
-            stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+    {
+        // The view is told once, below, not cell by cell: the grid is new from here on.
+        const QSignalBlocker quiet(stgAC->model());
+        for (int i = 0; i < flow.Entries.size(); ++i) {
+            const GridRow g = flow.Entries[i].Cells();
+            const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
+            for (int c = 0; c < 5; ++c)
+                stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+        }
     }
+    stgAC->viewport()->update();
     // The first data cell is current from the start, so that taking the focus selects nothing.
     if (stgAC->rowCount() > 0)
         stgAC->selectionModel()->setCurrentIndex(stgAC->model()->index(0, 0),
@@ -148,6 +194,116 @@ void TFlowsheetPage::stgACSelectCell(int column, int row) {
         return;
     }
     if (lblACAct->text() == QLatin1String("EDIT MODE")) emit EditEntrySelected(row);
+}
+
+// ---- Editing ---------------------------------------------------------------------------------
+
+bool TFlowsheetPage::InEditMode() const {
+    return lblACAct->text() == QLatin1String("EDIT MODE");
+}
+
+void TFlowsheetPage::btnEditClick() {
+    const bool on = !InEditMode();
+    SetEditMode(on);
+    if (on)
+        ShowMessageBox("Select row to edit any or all contents (including COMMENTS).", "Select Row",
+                       MB_OK | MB_ICONWARNING);
+}
+
+void TFlowsheetPage::SetEditMode(bool on) {
+    if (on == InEditMode()) return;
+    QPalette heading = lblACAct->palette();
+    QPalette grid = stgAC->palette();
+    if (on) {
+        btnEdit->setGeometry(btnEdit->x() - 10, btnEdit->y(), 95, btnEdit->height());
+        btnEdit->setText("Edit &Complete");
+        lblACAct->setText("EDIT MODE");
+        heading.setColor(QPalette::Window, Qt::black);
+        heading.setColor(QPalette::WindowText, Qt::yellow);
+        grid.setColor(QPalette::Base, Qt::yellow);
+    } else {
+        btnEdit->setGeometry(btnEdit->x() + 10, btnEdit->y(), 75, btnEdit->height());
+        btnEdit->setText("&Edit");
+        lblACAct->setText(kActivityHeading);
+        heading = palette();
+        grid.setColor(QPalette::Base, palette().color(QPalette::Base));
+    }
+    lblACAct->setPalette(heading);
+    lblACAct->setAutoFillBackground(on);
+    stgAC->setPalette(grid);
+}
+
+void TFlowsheetPage::ShowEditEntry(int row, const FlowsheetEntry& entry,
+                                   const QStringList& comments) {
+    stgAC->setEnabled(false);
+    const QTableWidgetItem* dateCell = stgAC->item(row - 1, 0);
+    const QString date = dateCell ? dateCell->text() : QString();
+    gbxEdit->setTitle("EDIT MODE - " + date);
+    QDate d;
+    if (Dates::ReadShortDate(date, d)) dtpEdit->setDate(d);
+    const GridRow cells = entry.Cells();
+    edtEditINR->setText(cells.Inr);
+    edtPN->setText(cells.Notice);
+    edtTWD->setText(cells.Twd);
+    gbxEdit->show();
+    gbxEdit->raise();
+    dtpEdit->setFocus();
+    ckbEditCompR->setVisible(!entry.Complications.isEmpty());
+    memEDIT->setPlainText(comments.join('\n'));
+    lblEditDuz->setText("Entered by: " + entry.Author);
+}
+
+EntryEditForm TFlowsheetPage::EditForm() const {
+    EntryEditForm f;
+    f.Date = dtpEdit->date();
+    f.Inr = edtEditINR->text();
+    f.Notice = edtPN->text();
+    f.Twd = edtTWD->text();
+    f.Comments = MemoLines(memEDIT->toPlainText());
+    f.DeleteEntry = ckbEditDel->isChecked();
+    f.RemoveComplications = !ckbEditCompR->isHidden() && ckbEditCompR->isChecked();
+    return f;
+}
+
+void TFlowsheetPage::ShowEditedRow(int row) {
+    if (!m_flow || row < 1 || row > m_flow->EntryCount()) return;
+    const FlowsheetEntry& e = m_flow->Entries[row - 1];
+    const GridRow g = e.Cells();
+    const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
+    for (int c = 0; c < 5; ++c) {
+        if (QTableWidgetItem* item = stgAC->item(row - 1, c))
+            item->setText(cells[c]);
+        else
+            stgAC->setItem(row - 1, c, new QTableWidgetItem(cells[c]));
+    }
+    lblFS->setText("Comments:");
+    memComm->setPlainText(e.Comments.join('\n'));
+}
+
+void TFlowsheetPage::PrepareDelete(const QDate& rowDate) {
+    if (rowDate.isValid()) dtpEdit->setDate(rowDate);
+    edtEditINR->clear();
+    edtPN->clear();
+    edtTWD->clear();
+    memEDIT->clear();
+}
+
+void TFlowsheetPage::UntickDelete() {
+    m_unticking = true;
+    ckbEditDel->setChecked(false);
+    m_unticking = false;
+}
+
+void TFlowsheetPage::btnEditCanClick() {
+    SetEditMode(false);
+    stgAC->setEnabled(true);
+    gbxEdit->setTitle("EDIT MODE");
+    edtEditINR->clear();
+    edtPN->clear();
+    edtTWD->clear();
+    gbxEdit->hide();
+    memEDIT->clear();
+    ckbEditCompR->setChecked(false);
 }
 
 void TFlowsheetPage::tsFlowShow() {

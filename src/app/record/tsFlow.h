@@ -4,9 +4,18 @@
 
 #include <QWidget>
 
+#include <QDate>
+#include <QStringList>
+
 #include <functional>
 
+struct EntryEditForm;
+
+class QCheckBox;
+class QDateEdit;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
@@ -25,6 +34,34 @@ public:
     QLabel* lblFS;
     QPlainTextEdit* memComm;
     QPushButton* btnEdit;
+
+    // Editing a filed entry (shown once a row is chosen in edit mode).
+    QGroupBox* gbxEdit;
+    QDateEdit* dtpEdit;
+    QLineEdit* edtEditINR;
+    QLineEdit* edtPN;
+    QLineEdit* edtTWD;
+    QPlainTextEdit* memEDIT;
+    QLabel* lblEditDuz;
+    QCheckBox* ckbEditDel;
+    QCheckBox* ckbEditCompR;
+    QPushButton* btnEditOK;
+    QPushButton* btnEditCan;
+
+    // "&Edit" / "Edit &Complete": edit mode on or off.
+    void btnEditClick();
+    bool InEditMode() const;
+    // Shows grid row `row`'s entry in the edit group with the comments to edit.
+    void ShowEditEntry(int row, const FlowsheetEntry& entry, const QStringList& comments);
+    // The edit group's values.
+    EntryEditForm EditForm() const;
+    // Grid row `row` shows its entry again (after an edit), with its comments.
+    void ShowEditedRow(int row);
+    // Deleting: the entry's date, and the fields and comments emptied.
+    void PrepareDelete(const QDate& rowDate);
+    void UntickDelete();
+    // Leaves edit mode and closes the edit group (after "&OK" or "&Cancel").
+    void btnEditCanClick();
 
     // Fills the grid from the flowsheet and scrolls the newest entries into view. The page
     // reads the rows' lines from `flow`, which must outlive it or the next call.
@@ -47,6 +84,9 @@ public:
 signals:
     // A row was selected while the heading reads "EDIT MODE".
     void EditEntrySelected(int row);
+    // The edit group's "&OK", and "&Delete Entire Entry" ticked by the user.
+    void EditApplyClicked();
+    void EditDeleteTicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,10 +95,12 @@ protected:
 
 private:
     void ScrollToTopRow();
+    void SetEditMode(bool on);
     const Flowsheet* m_flow = nullptr;
     std::function<bool()> m_dosingChangeOpen;
     int m_topRow = -1;
     bool m_pressOnCurrent = false;
+    bool m_unticking = false;
 };
 
 inline constexpr const char* kNoFlowsheetEntriesText =

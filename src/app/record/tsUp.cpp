@@ -1,9 +1,15 @@
 #include "tsUp.h"
 
+#include "messagebox.h"
+#include "recordhost.h"
 #include "uikit.h"
 #include "visitdraft.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QFrame>
+#include <QPointer>
+#include <QTimer>
 
 using namespace UiKit;
 
@@ -109,6 +115,9 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
         if (!m_showing) emit DischargedChanged(ticked);
     });
     connect(btnCUpdate, &QPushButton::clicked, this, &TPreferencesPage::ApplyClicked);
+    connect(btnSExit, &QPushButton::clicked, this, &TPreferencesPage::SaveExitClicked);
+    for (QLineEdit* e : {edtSDate, edtODate, edtDur})
+        e->installEventFilter(this);
     connect(btnROK, &QPushButton::clicked, this, &TPreferencesPage::RestrictionsAccepted);
     connect(btnRCan, &QPushButton::clicked, this, &TPreferencesPage::RestrictionsCancelled);
 
@@ -124,6 +133,72 @@ TPreferencesPage::TPreferencesPage(QWidget* parent) : QWidget(parent) {
              ckbNoStop, ckbIncludeRisksInNote, ckbMsg, ckbPmsg, ckbAMmeds, rbComp, rbStand, ckbSA,
              ckbRestrict, ckbRM, ckbRT, ckbRW, ckbRTh, ckbRF, ckbBridging})
         connect(b, &QAbstractButton::toggled, this, edited);
+
+    // The bridging boxes act once the value is stored.
+    connect(ckbBridging, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (!m_showing) emit BridgingClicked(ticked);
+    });
+    connect(ckbBridgeComments, &QCheckBox::toggled, this, [this](bool ticked) {
+        if (m_showing || !ticked) return;
+        emit BridgeCommentsClicked();
+        m_showing = true;
+        ckbBridgeComments->setChecked(false);
+        m_showing = false;
+    });
+}
+
+bool TPreferencesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        // Only the focus moving on within the tab counts, not another window taking it nor the
+        // tab being left: the tab control moves the focus before it hides the page, so the
+        // field is checked once the move is over, if it is still shown.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        auto* field = static_cast<QLineEdit*>(watched);
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            QTimer::singleShot(0, this, [this, field = QPointer<QLineEdit>(field)] {
+                if (!field || !field->isVisible()) return;
+                if (field == edtSDate) edtSDateExit();
+                if (field == edtODate) edtODateExit();
+                if (field == edtDur) edtDurExit();
+            });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+// An empty required field: the message, and the focus back in the field.
+bool Required(QLineEdit* field, const QString& text, const QString& title) {
+    if (!field->text().isEmpty()) return true;
+    ShowMessageBox(text, title, MB_OK | MB_ICONWARNING);
+    field->setFocus();
+    return false;
+}
+
+} // namespace
+
+bool TPreferencesPage::edtSDateExit() {
+    return Required(edtSDate,
+                    QStringLiteral("You must supply a Start Date.\r\nPlease enter valid date (or "
+                                   "\u201Cpending,\u201D \u201Crefused,\u201D or "
+                                   "\u201Cunknown\u201D)..."),
+                    QStringLiteral("Start Date Required"));
+}
+
+bool TPreferencesPage::edtODateExit() {
+    if (!RecordHost().IsNewPatient()) return true;
+    return Required(edtODate,
+                    QStringLiteral("Orientation Date is required for New Patients.\r\nPlease "
+                                   "choose a valid date..."),
+                    QStringLiteral("Orientation Date Required"));
+}
+
+bool TPreferencesPage::edtDurExit() {
+    if (!RecordHost().IsNewPatient()) return true;
+    return Required(edtDur,
+                    QStringLiteral("Duration is required for New Patients.\r\nPlease enter valid "
+                                   "number of days (or indefinite)..."),
+                    QStringLiteral("Duration Required"));
 }
 
 QList<QCheckBox*> TPreferencesPage::NoDrawBoxes() const {
@@ -176,7 +251,8 @@ void TPreferencesPage::Show(const VisitDraft& visit) {
     if (p.RestrictionsSet != m_restrictionsShown) ShowRestrictionsSet(p.RestrictionsSet);
 
     ShowChecked(ckbBridging, p.BridgingEligible);
-    ckbBridgeComments->setVisible(!p.BridgingComments.isEmpty());
+    // Shown once there are comments; it stays for the run.
+    if (!p.BridgingComments.isEmpty()) ckbBridgeComments->show();
     m_showing = false;
 }
 

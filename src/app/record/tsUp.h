@@ -78,8 +78,22 @@ signals:
     // The restriction panel's "&OK" and "X".
     void RestrictionsAccepted();
     void RestrictionsCancelled();
+    // "&Save/Exit".
+    void SaveExitClicked();
+    // "Eligible for LMWH Bridging" ticked or unticked by the user.
+    void BridgingClicked(bool ticked);
+    // "View/Edit Bridging Comments" ticked by the user; the box is unticked again afterwards.
+    void BridgeCommentsClicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The checks on leaving the start date, the orientation date and the duration; false
+    // when the focus returned to the field.
+    bool edtSDateExit();
+    bool edtODateExit();
+    bool edtDurExit();
     void ckbPmsgClick(bool ticked);
     void ShowRestrictionsSet(bool set);
     bool m_showing = false;

@@ -130,12 +130,15 @@ void TExitPage::Show(const VisitDraft& visit) {
         ckbINROrder->setEnabled(false);
         ckbCBC->setEnabled(false);
     }
+    // A past INR files no encounter and cannot be saved temporarily.
+    if (visit.Inr.PastINR) EnableChildControls(gbxRDV, false);
+    btnTempSave->setEnabled(!visit.Inr.PastINR);
     m_showing = false;
 }
 
 void TExitPage::Store(VisitDraft& visit) const {
     visit.Return.NextDraw = dtpNextApp->date();
-    visit.Return.AppointmentTime = dtpAppTime->time();
+    // The appointment time is taken by its own check (07:00 to 17:59).
     visit.Return.NextDayCallback = ckbPlusDay->isChecked();
     visit.Orders.Inr = ckbINROrder->isChecked();
     visit.Orders.Cbc = ckbCBC->isChecked();

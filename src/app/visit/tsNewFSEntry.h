@@ -10,7 +10,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class TQVComboBox;
 struct VisitDraft;
+
+namespace Dosing {
+enum class DayKind;
+}
 
 // "New Flow Sheet Entry" page of the Enter Information tab: the dosing group and the new-entry
 // panel. It shows the visit's schedule and entry and reports the user's changes.
@@ -38,7 +43,9 @@ public:
     QLineEdit* edtTotT;
     QLineEdit* edtTotM;
     QLabel* lblPillStrength;
-    QComboBox* cboPS;
+    TQVComboBox* cboPS;      // list items only, at most 4 characters
+    QPushButton* btnDD;      // "Change &daily dosing" / "&OK"
+    QPushButton* btnCanDose; // "&Cancel", while the schedule is open
     QCheckBox* ckbTWD;
     QLabel* lblAM;
 
@@ -56,6 +63,13 @@ public:
     QLineEdit* edtPtNote;
     QPlainTextEdit* memNCom;
     QPushButton* btnNEntry;
+    QPushButton* btnNoINR;      // "C&lear INR" / "&Undo"
+    QPushButton* btnMissedAppt; // "&Missed Appt"
+    QPushButton* btnClose;      // "&OK"
+    QPushButton* btnCanEnt;     // "&Cancel"
+
+    // The totals are reachable while the schedule is open only with a screen reader.
+    bool ScreenReader = false;
 
     // Shows the schedule, the entry's notice and comments and whether it is in progress;
     // showing reports nothing back.
@@ -71,10 +85,29 @@ public:
     QList<QWidget*> DosingTabOrder() const;
     // For a screen reader: the panel's texts and the totals become Tab stops.
     void SetTextTabStops();
+    // Selects part of a day field (after a warning).
+    void SelectDay(Dosing::DayKind kind, int day, int start, int length);
+    QLineEdit* DayField(Dosing::DayKind kind, int day) const;
+    void FocusStrength();
+    void FocusFirstDay();
 
 signals:
     // The user changed a value (Store takes it).
     void Edited();
+    // The user typed into a day field (its text as typed; `focused` when it has the focus).
+    void DayEdited(Dosing::DayKind kind, int day, const QString& text, bool focused);
+    // The focus left a day field of a kind, or the pill strength box.
+    void DayLeft(Dosing::DayKind kind);
+    void StrengthLeft(const QString& text);
+    void DosingChangeClicked();
+    void DosingCancelClicked();
+    void ClearInrClicked();
+    void MissedApptClicked();
+    void EntryAccepted();
+    void EntryCancelled();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool m_showing = false;

@@ -35,6 +35,19 @@ TOutsideLabPage::TOutsideLabPage(QWidget* parent) : QWidget(parent) {
     lblExp->hide();
     dtpExp->hide();
 
+    btnINRClose = Button(gbxINREnter, "btnINRClose", "&OK", 250, 206, 75);
+    btnCancel = Button(gbxINREnter, "btnCancel", "&Cancel", 332, 206, 75);
+    pnlHx = Named(new QFrame(this), "pnlHx", 436, 140, 160, 70);
+    pnlHx->setFrameShape(QFrame::StyledPanel);
+    lblHx = Label(pnlHx, "lblHx", "Add as historical entry?", 8, 6, 150);
+    btnYHx = Button(pnlHx, "btnYHx", "&Yes", 8, 32, 65);
+    btnNHx = Button(pnlHx, "btnNHx", "&No", 80, 32, 65);
+    pnlHx->hide();
+    connect(btnINRClose, &QPushButton::clicked, this, &TOutsideLabPage::AcceptClicked);
+    connect(btnCancel, &QPushButton::clicked, this, &TOutsideLabPage::CancelClicked);
+    connect(btnYHx, &QPushButton::clicked, this, &TOutsideLabPage::HistoricalYesClicked);
+    connect(btnNHx, &QPushButton::clicked, this, &TOutsideLabPage::HistoricalNoClicked);
+
     const auto edited = [this] {
         if (!m_showing) emit Edited();
     };
@@ -80,7 +93,17 @@ void TOutsideLabPage::Show(const VisitDraft& visit) {
         fee->setChecked(true);
     }
     ShowFeeBasis(p.FeeBasis);
+    pnlFee->setVisible(lab.FeeShown);
+    pnlHx->setVisible(lab.AskHistorical);
     m_showing = false;
+}
+
+void TOutsideLabPage::FocusHistoricalYes() {
+    btnYHx->setFocus();
+}
+
+void TOutsideLabPage::FocusDateDrawn() {
+    dtpINR->setFocus();
 }
 
 void TOutsideLabPage::Store(VisitDraft& visit) const {

@@ -7,6 +7,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 struct VisitDraft;
 
@@ -31,6 +32,16 @@ public:
     QRadioButton* rbFeeSecondary;
     QLabel* lblExp;
     QDateEdit* dtpExp;
+    QPushButton* btnINRClose; // "&OK"
+    QPushButton* btnCancel;   // "&Cancel"
+    // "Add as historical entry?"
+    QFrame* pnlHx;
+    QLabel* lblHx;
+    QPushButton* btnYHx;
+    QPushButton* btnNHx;
+
+    void FocusHistoricalYes();
+    void FocusDateDrawn();
 
     // Shows the outside lab's values, the standing order and the fee basis; showing reports
     // nothing back.
@@ -41,6 +52,10 @@ public:
 signals:
     // The user changed a value (Store takes it).
     void Edited();
+    void AcceptClicked();
+    void CancelClicked();
+    void HistoricalYesClicked();
+    void HistoricalNoClicked();
 
 private:
     int FeeBasis() const;

@@ -1,4 +1,6 @@
-// Parses a synthetic ten-year record and prints the time each part takes.
+// Parses a synthetic ten-year record, or one of `scale` times that history, and prints the time
+// each part takes.
+//   bench_record [scale]     (default 1)
 #include "dates.h"
 #include "flowsheet.h"
 #include "inrchart.h"
@@ -7,12 +9,14 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 
 namespace {
 
-constexpr int kVisits = 500;
-constexpr int kInrs = 2000;
+int g_visits = 500; // times the scale
+int g_inrs = 2000;
 
 QString DateText(const QDate& d) {
     return d.toString("MM/dd/yy");
@@ -20,8 +24,8 @@ QString DateText(const QDate& d) {
 
 QStringList Flowsheet500(const QDate& today) {
     QStringList lines;
-    for (int v = 0; v < kVisits; ++v) {
-        const QDate d = today.addDays(-7 * (kVisits - v));
+    for (int v = 0; v < g_visits; ++v) {
+        const QDate d = today.addDays(-7 * (g_visits - v));
         const int comments = 1 + v % 4, complications = v % 25 == 0 ? 2 : 0;
         const QString lab = v % 3 == 0 ? "City Lab|555-0100|555-0101" : "KovanMC";
         lines << QString::number(comments) + "," + QString::number(complications) + "|" +
@@ -57,12 +61,15 @@ template <typename F> double Millis(F f) {
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const int scale = argc > 1 ? std::max(1, atoi(argv[1])) : 1;
+    g_visits *= scale;
+    g_inrs *= scale;
     const QDate today = QDate::currentDate();
     const QStringList flowLines = Flowsheet500(today);
-    const QStringList lab = Inrs(today, kInrs, false, false);
-    const QStringList labShuffled = Inrs(today, kInrs, false, true);
-    const QStringList outside = Inrs(today.addDays(-1), kInrs / 4, true, true);
+    const QStringList lab = Inrs(today, g_inrs, false, false);
+    const QStringList labShuffled = Inrs(today, g_inrs, false, true);
+    const QStringList outside = Inrs(today.addDays(-1), g_inrs / 4, true, true);
 
     Flowsheet flow;
     const double flowMs = Millis([&] { flow = ParseFlowsheet(flowLines); });
@@ -82,8 +89,8 @@ int main() {
     std::printf("flowsheet: %d visits, %lld lines parsed in %.2f ms (query %lld chars)\n",
                 flow.EntryCount(), qlonglong(flowLines.size()), flowMs,
                 qlonglong(flow.OutsideINRQuery.size()));
-    std::printf("laboratory INRs: %d lines, %d points in %.2f ms\n", kInrs, labPoints, labMs);
-    std::printf("outside INRs: %d lines in %.2f ms, %d points in all\n", kInrs / 4, outMs,
+    std::printf("laboratory INRs: %d lines, %d points in %.2f ms\n", g_inrs, labPoints, labMs);
+    std::printf("outside INRs: %d lines in %.2f ms, %d points in all\n", g_inrs / 4, outMs,
                 chart.Count());
     std::printf("laboratory INRs in random order: %d points in %.2f ms\n", shuffledChart.Count(),
                 shuffledMs);

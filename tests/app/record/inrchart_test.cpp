@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(InrChart, SamePositionAndValueMergeTheMarks) {
     InrChartTable t;
     EXPECT_EQ(t.AddINRPoint(">8.0", "100", "01/02/26", false).Kind, InrChartTable::AddKind::Added);
@@ -21,16 +23,29 @@ TEST(InrChart, SamePositionAndValueMergeTheMarks) {
     EXPECT_EQ(t.serINRGetMarkText(1), "2.0");
 }
 
-TEST(InrChart, OnlyOutsideValuesRaiseTheAxis) {
+TEST(InrChart, EveryPlottedValueRaisesTheAxis) {
+    // The axis top is the largest value plotted, at least 7, so that no point is above it.
+    struct Step {
+        const char* raw;
+        const char* axis;
+        bool outside;
+        double maximum;
+    };
+    const std::vector<Step> steps = {
+        {"6.0", "1", false, 7},   {"9.5", "2", false, 9.5}, // a laboratory value too
+        {"8.2", "3", true, 9.5},                            // a later, lower one keeps it
+        {">12", "4", false, 12},  {"999", "5", false, 12},  {"30", "later", true, 12},
+        {"<13.5", "6", true, 13.5},
+    };
     InrChartTable t;
-    t.AddINRPoint("9.5", "1", "d1", false);
-    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 7);
-    t.AddINRPoint("9.5", "2", "d2", true);
-    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 9.5);
-    t.AddINRPoint(">8.2", "3", "d3", true);
-    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 8.2); // the last one processed wins
-    t.AddINRPoint("6.0", "4", "d4", true);
-    EXPECT_DOUBLE_EQ(t.AxisMaximum(), 8.2);
+    for (const Step& s : steps) {
+        try {
+            t.AddINRPoint(s.raw, s.axis, "d", s.outside);
+        } catch (const EConvertError&) {
+            // a value whose position is not a number is not plotted and raises nothing
+        }
+        EXPECT_DOUBLE_EQ(t.AxisMaximum(), s.maximum) << s.raw;
+    }
     t.Clear();
     EXPECT_DOUBLE_EQ(t.AxisMaximum(), 7);
     EXPECT_EQ(t.Count(), 0);

@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -48,17 +49,101 @@ TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark) {
     EXPECT_EQ(chart.BottomLabels(), (QStringList{"12/22/23", "01/01/24"}));
 }
 
-TEST(InrChartViewTest, OnlyOutsideValuesRaiseTheAxis) {
+TEST(InrChartViewTest, EveryPlottedValueIsOnTheChart) {
     TInrChartView chart;
-    chart.AddINRPoint("9.5", "10", "01/01/24", false);
+    chart.resize(420, 350);
+    chart.AddINRPoint("2.5", "5", "12/27/23", false);
+    chart.AddINRPoint("9.5", "10", "01/01/24", false); // a laboratory value above 7
     chart.Refresh();
-    EXPECT_EQ(chart.axisLeft->max(), 7);
+    EXPECT_EQ(chart.AxisMaximum(), 9.5);
+    EXPECT_EQ(chart.MarkTexts(), (QStringList{"2.5", "9.5"}));
+    const QRectF plot = chart.chart()->plotArea().adjusted(-0.5, -0.5, 0.5, 0.5);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_TRUE(plot.contains(chart.PointPosition(i))) << i;
     chart.AddINRPoint("9.5", "20", "01/11/24", true);
+    chart.AddINRPoint("8.0", "30", "01/21/24", true);
     chart.Refresh();
-    EXPECT_EQ(chart.axisLeft->max(), 9.5);
+    EXPECT_EQ(chart.AxisMaximum(), 9.5);
     chart.Clear();
     EXPECT_EQ(chart.serINR->count(), 0);
     EXPECT_TRUE(chart.MarkTexts().isEmpty());
+}
+
+TEST(InrChartViewTest, MarksNeverOverlap) {
+    // Daily values that differ by 0.1, several on one day, and a dense history: marks that
+    // would touch are left out, the newest stays.
+    struct Case {
+        int points;
+        int perDay;
+        QSize size;
+    } cases[] = {{40, 1, {420, 350}}, {400, 3, {420, 350}}, {20000, 4, {640, 480}}};
+    for (const Case& c : cases) {
+        TInrChartView chart;
+        chart.resize(c.size);
+        for (int i = 0; i < c.points; ++i)
+            chart.AddINRPoint(QString::number(2.0 + (i * 7 % 13) / 10.0, 'f', 1),
+                              QString::number(45000 + i / c.perDay), "d", false);
+        chart.Refresh();
+        const QList<QRectF> rects = chart.MarkRects();
+        ASSERT_FALSE(rects.isEmpty()) << c.points;
+        EXPECT_EQ(chart.MarkTexts().size(), rects.size());
+        for (qsizetype i = 0; i < rects.size(); ++i)
+            for (qsizetype j = i + 1; j < rects.size(); ++j)
+                ASSERT_FALSE(rects[i].intersects(rects[j]))
+                    << c.points << " points: marks " << i << " and " << j;
+        EXPECT_EQ(chart.MarkTexts().last(), chart.Table().serINRGetMarkText(c.points - 1));
+    }
+}
+
+TEST(InrChartViewTest, AThinnedLineKeepsEverySpike) {
+    // Thousands of points to a few hundred pixels: one high and one low value among them are
+    // still drawn where they are.
+    TInrChartView chart;
+    chart.resize(420, 350);
+    for (int i = 0; i < 6000; ++i) {
+        const QString value = i == 2500 ? "6.5" : i == 4100 ? "0.5" : "2.5";
+        chart.AddINRPoint(value, QString::number(40000 + i), "d", false);
+    }
+    chart.Refresh();
+    const QImage image = chart.grab().toImage();
+    for (int i : {2500, 4100}) {
+        const QPoint at = chart.PointPosition(i).toPoint();
+        EXPECT_LT(qGray(image.pixel(at)), 100) << i;
+        // The line goes there: halfway to the others' level, the point's column is not blank.
+        const int between = (at.y() + chart.PointPosition(0).toPoint().y()) / 2;
+        int darkest = 255;
+        for (int dx = -1; dx <= 1; ++dx)
+            darkest = std::min(darkest, qGray(image.pixel(at.x() + dx, between)));
+        EXPECT_LT(darkest, 160) << i;
+    }
+}
+
+TEST(InrChartViewTest, AShownChartFollowsItsResizesInView) {
+    // A chart made inside a window, given its points before the window is shown, then resized
+    // through the event loop, larger and smaller: each time the plot area, the points and the
+    // marks lie within the view, as painted.
+    QWidget window;
+    window.resize(600, 420);
+    auto* chart = new TInrChartView(&window);
+    for (int i = 0; i < 30; ++i)
+        chart->AddINRPoint(QString::number(1.5 + (i % 9) / 2.0, 'f', 1), QString::number(100 + i),
+                           "d", false);
+    chart->Refresh();
+    window.show();
+    for (const QSize size : {QSize(420, 350), QSize(560, 400), QSize(300, 240)}) {
+        chart->resize(size);
+        for (int k = 0; k < 5; ++k)
+            QCoreApplication::processEvents();
+        const QRectF view = chart->viewport()->rect();
+        const QRectF plot = chart->viewportTransform().mapRect(
+            chart->chart()->mapRectToScene(chart->chart()->plotArea()));
+        EXPECT_TRUE(view.contains(plot)) << size.width();
+        EXPECT_GT(plot.width(), size.width() / 2) << size.width();
+        for (int i : {0, 29})
+            EXPECT_TRUE(plot.adjusted(-1, -1, 1, 1).contains(chart->PointPosition(i))) << i;
+        for (const QRectF& r : chart->MarkRects())
+            EXPECT_TRUE(view.contains(r)) << size.width();
+    }
 }
 
 TEST(InrChartViewTest, TitleCarriesTheGoal) {

@@ -208,7 +208,7 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(entry->edtCTSun->text(), "1");
     EXPECT_EQ(entry->edtTotM->text(), "32.5");
     EXPECT_EQ(entry->edtTotT->text(), "6.5");
-    EXPECT_EQ(entry->cboPS->currentText(), "5");
+    EXPECT_EQ(entry->cboPS->Text(), "5");
     EXPECT_FALSE(entry->lblAM->isHidden());
     EXPECT_EQ(entry->lblNINRval->text(), "3.4");
 }

@@ -163,6 +163,14 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {},
                    {{"4", ""}, {"6", "0"}, {"7", ""}}},
+        HeaderCase{"bridging dialog's memo edited",
+                   [](VisitDraft& v) { v.Profile.BridgingMemo = QStringList{"Dalteparin"}; },
+                   {},
+                   {{"7", "Dalteparin"}}},
+        HeaderCase{"bridging dialog's memo emptied",
+                   [](VisitDraft& v) { v.Profile.BridgingMemo = QStringList{}; },
+                   {},
+                   {{"7", ""}}},
         HeaderCase{"a long instruction wraps as the memo shows it",
                    [](VisitDraft& v) {
                        v.Profile.SpecialInstructions = {

@@ -174,6 +174,50 @@ TEST_F(VisitDraftTest, ProfileTakenIntoTheVisit) {
     EXPECT_EQ(p.Texts.People, "OK to leave anticoag message with Wife.");
 }
 
+// A permission or morning-medication value the user never changed goes back as loaded, also
+// one that ticks no box; a changed box gives its own value.
+struct LoadedValueCase {
+    const char* machine;
+    const char* morning;
+    bool apply;
+    bool tickMachine, tickMorning; // the user's ticks before Apply
+    const char* permission;
+    const char* takesAM;
+};
+
+class LoadedValueTest : public VisitDraftTest,
+                        public ::testing::WithParamInterface<LoadedValueCase> {};
+
+TEST_P(LoadedValueTest, SentBackUnlessTheBoxChanged) {
+    const LoadedValueCase& c = GetParam();
+    VisitDraft v;
+    TakeProfile(v, ProfileLines({{11, c.machine}, {12, c.morning}}));
+    if (c.apply) {
+        v.Profile.MessageMachine = c.tickMachine;
+        v.Profile.MorningMeds = c.tickMorning;
+        ApplyPreferences(v.Profile);
+    }
+    EXPECT_EQ(v.Profile.MessagePermission, c.permission);
+    EXPECT_EQ(v.Profile.TakesAMMeds, c.takesAM);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LoadedValueTest,
+                         ::testing::Values(LoadedValueCase{"1", "0", false, false, false, "1", "0"},
+                                           LoadedValueCase{"0", "3", false, false, false, "0", "3"},
+                                           LoadedValueCase{"0", "3", true, false, false, "0", "3"},
+                                           LoadedValueCase{"2", "1", true, true, true, "2", "1"},
+                                           LoadedValueCase{"1", "0", true, true, true, "2", "1"},
+                                           LoadedValueCase{"2", "1", true, false, false, "1", "0"},
+                                           LoadedValueCase{"0", "3", true, true, true, "2", "1"}));
+
+TEST_F(VisitDraftTest, NewPatientTakesTheBoxValuesAtTheFirstApply) {
+    PatientProfile p;
+    EXPECT_EQ(p.MessagePermission, "0");
+    ApplyPreferences(p);
+    EXPECT_EQ(p.MessagePermission, "1");
+    EXPECT_EQ(p.TakesAMMeds, "0");
+}
+
 TEST_F(VisitDraftTest, InactiveStopDateDischargesAlsoWithoutAComplexity) {
     VisitDraft v;
     TakeProfile(v, ProfileLines({{6, "Inactive"}}));

@@ -4,12 +4,16 @@
 #include "tunnelprompts.h"
 #include "uifixture.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -95,6 +99,7 @@ TEST_F(TunnelTest, PlinkForwardsThroughTheServerAndGetsThePasswordInAFile) {
                                      QFileDevice::WriteGroup | QFileDevice::WriteOther),
               QFileDevice::Permissions());
     EXPECT_FALSE(QFile::exists(passwordFile));
+    EXPECT_EQ(QFileInfo(passwordFile).absolutePath(), TunnelPasswordFolder());
     EXPECT_EQ(ProcessTunnel().LastWindowMode(), TTunnelWindowMode::Minimised);
 
     // The session runs through the tunnel; the last disconnect ends it.
@@ -183,4 +188,46 @@ TEST(TunnelCommand, PlinkPasswordPromptAndDefaultProgramNames) {
     });
     EXPECT_EQ(AskPlinkPassword(), "pw");
     EXPECT_TRUE(masked);
+}
+
+// A client killed during the tunnel's wait leaves its password file behind; the next start
+// removes it, but not the file of another instance that is still waiting.
+TEST(TunnelPasswordFile, LeftOverFilesOfThisUserAreRemovedAtStart) {
+    QProcess finished;
+    finished.start("true");
+    ASSERT_TRUE(finished.waitForStarted());
+    const QString deadPid = QString::number(finished.processId());
+    ASSERT_TRUE(finished.waitForFinished());
+    const QString ownPid = QString::number(QCoreApplication::applicationPid());
+    const QDateTime now = QDateTime::currentDateTime();
+
+    const QDir folder(TunnelPasswordFolder());
+    const auto others = QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    if (folder != QDir(QDir::tempPath())) {
+        EXPECT_EQ(QFileInfo(folder.path()).permissions() & others, QFileDevice::Permissions());
+    }
+    const struct {
+        QString name;
+        QDateTime written;
+        bool stays;
+    } cases[] = {
+        {"kalvera-pw-" + deadPid + "-aaaaaa", now, false},              // its client was killed
+        {"kalvera-pw-" + ownPid + "-bbbbbb", now, true},                // a start still waiting
+        {"kalvera-pw-" + ownPid + "-cccccc", now.addSecs(-120), false}, // far past any wait
+        {"kalvera-pw-dddddd", now, false},                              // an older version's
+        {"kalvera-notes-" + deadPid, now, true},                        // not a password file
+    };
+    for (const auto& c : cases) {
+        QFile file(folder.filePath(c.name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(c.name);
+        file.write("Secret-Pw1");
+        file.flush();
+        file.setFileTime(c.written, QFileDevice::FileModificationTime);
+        file.close();
+    }
+    TProcessTunnel tunnel;
+    for (const auto& c : cases) {
+        EXPECT_EQ(QFile::exists(folder.filePath(c.name)), c.stays) << qPrintable(c.name);
+        QFile::remove(folder.filePath(c.name));
+    }
 }

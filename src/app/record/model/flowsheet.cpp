@@ -115,6 +115,17 @@ EntryState FlowsheetEntry::State() const {
     return EntryState::Open;
 }
 
+bool FlowsheetEntry::RecentOutsideInr(const QDateTime& now) const {
+    return !Inr.isEmpty() && !HomeLab() && WholeMonthsFrom(InrDateValue(), now) < 6;
+}
+
+QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTime& now) {
+    QString query = QStringLiteral("^");
+    for (const FlowsheetEntry& e : entries)
+        if (e.RecentOutsideInr(now)) query += "^" + e.Inr + "^" + e.InrDate;
+    return query;
+}
+
 GridRow FlowsheetEntry::Cells() const {
     return {InrDate, Inr, PatientNotice, WeeklyMg,
             Complications.isEmpty() ? QString() : QStringLiteral(" *")};
@@ -149,8 +160,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         }
 
         // Recent results of other laboratories are asked for as outside INRs.
-        if (!e.Inr.isEmpty() && !e.HomeLab() && WholeMonthsFrom(e.InrDateValue(), now) < 6)
-            f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
+        if (e.RecentOutsideInr(now)) f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
 
         int k = 0;
         if (!e.Counts.isEmpty()) {

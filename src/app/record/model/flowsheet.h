@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -69,6 +70,9 @@ struct FlowsheetEntry {
     // or the line before a last line beginning with "Edited"; empty when there is none.
     QString StatusLine() const;
     EntryState State() const;
+    // The entry is asked for as an outside INR: it has an INR from a laboratory other than the
+    // home labs, dated less than six whole months from `now`.
+    bool RecentOutsideInr(const QDateTime& now) const;
     // The grid row's cells.
     GridRow Cells() const;
 };
@@ -89,6 +93,10 @@ struct Flowsheet {
     QStringList CommentsOf(int index) const;
     QStringList ComplicationsOf(int index) const;
 };
+
+// "QVZT1 OUTINR"'s query for the entries: "^", then "^" INR "^" date for each recent outside
+// INR.
+QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTime& now);
 
 // Parses the flowsheet with its cursor. A comment count that is not an integer, or the INR date
 // of an outside row that is not a date, throws EConvertError. Counts that would move the cursor

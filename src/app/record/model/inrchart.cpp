@@ -2,23 +2,13 @@
 
 #include "exceptions.h"
 
-#include <QHash>
-
-#include <ext/pb_ds/assoc_container.hpp>
-#include <ext/pb_ds/tree_policy.hpp>
-
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
 namespace {
 
-// Equal axis positions keep their arrival order: a later point goes after the earlier ones.
-using Key = std::pair<double, quint64>;
-using OrderTree = __gnu_pbds::tree<Key, int, std::less<Key>, __gnu_pbds::rb_tree_tag,
-                                   __gnu_pbds::tree_order_statistics_node_update>;
-
 struct Record {
-    Key key;
     InrChartTable::Point point;
     QString xText;
     QString valueText;
@@ -26,11 +16,31 @@ struct Record {
 
 } // namespace
 
+// Records in the order they were appended, and their numbers in series order: ascending x,
+// equal x in arrival order. Results come oldest first, so a point nearly always goes at the end.
 struct InrChartTable::Impl {
-    std::vector<Record> records; // in append order
-    OrderTree order;             // key -> record number
-    QHash<std::pair<QString, QString>, int> byText;
-    quint64 sequence = 0;
+    std::vector<Record> records;
+    std::vector<int> order;
+
+    double XAt(size_t index) const { return records[size_t(order[index])].point.X; }
+    // The series indexes [first, last) of the points at x.
+    std::pair<size_t, size_t> Run(double x) const {
+        size_t last = order.size();
+        if (last == 0 || x > XAt(last - 1)) return {last, last};
+        if (x < XAt(last - 1)) {
+            const auto below = [&](int n, double v) { return records[size_t(n)].point.X < v; };
+            const auto above = [&](double v, int n) { return v < records[size_t(n)].point.X; };
+            last = size_t(std::upper_bound(order.begin(), order.end(), x, above) - order.begin());
+            const size_t first =
+                size_t(std::lower_bound(order.begin(), order.begin() + qsizetype(last), x, below) -
+                       order.begin());
+            return {first, last};
+        }
+        size_t first = last;
+        while (first > 0 && XAt(first - 1) == x)
+            --first;
+        return {first, last};
+    }
 };
 
 InrChartTable::InrChartTable() : d(std::make_unique<Impl>()) {}
@@ -42,29 +52,32 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
     double y = 999;
     if (!TryStrToFloat(v, y)) y = 999;
     if (y == 999 || (!isOutside && y < 0)) return {};
-    if (isOutside && y > 7) m_axisMaximum = y;
 
-    const auto textKey = std::make_pair(axisText, v);
-    const auto found = d->byText.constFind(textKey);
-    if (found != d->byText.constEnd()) {
-        Record& r = d->records[size_t(*found)];
+    // A point with the same axis text has the same position: it is among the points at x.
+    const double x = StrToFloat(axisText);
+    const auto [first, last] = d->Run(x);
+    for (size_t k = first; k < last; ++k) {
+        Record& r = d->records[size_t(d->order[k])];
+        if (r.xText != axisText || r.valueText != v) continue;
         if (r.point.MarkText != raw) r.point.MarkText += " / " + raw;
-        return {AddKind::Merged, int(d->order.order_of_key(r.key))};
+        return {AddKind::Merged, int(k)};
     }
 
-    const double x = StrToFloat(axisText);
-    Record r{Key{x, d->sequence++}, Point{x, y, dateText, raw}, axisText, v};
-    const int number = int(d->records.size());
-    d->order.insert({r.key, number});
-    const int index = int(d->order.order_of_key(r.key));
-    d->byText.insert(textKey, number);
-    d->records.push_back(std::move(r));
-    return {AddKind::Added, index};
+    // Every plotted value raises the axis, so that no point is drawn above its top.
+    m_axisMaximum = std::max(m_axisMaximum, y);
+    d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
+    d->records.push_back({Point{x, y, dateText, raw}, axisText, v});
+    return {AddKind::Added, int(last)};
 }
 
 QString InrChartTable::serINRGetMarkText(int index) const {
     if (index < 0 || index >= Count()) return {};
-    return PointAt(index).MarkText;
+    return d->records[size_t(d->order[size_t(index)])].point.MarkText;
+}
+
+void InrChartTable::Reserve(qsizetype more) {
+    d->records.reserve(d->records.size() + size_t(more));
+    d->order.reserve(d->order.size() + size_t(more));
 }
 
 int InrChartTable::Count() const {
@@ -73,23 +86,27 @@ int InrChartTable::Count() const {
 
 InrChartTable::Point InrChartTable::PointAt(int index) const {
     if (index < 0 || index >= Count()) return {};
-    const auto it = d->order.find_by_order(size_t(index));
-    return d->records[size_t(it->second)].point;
+    return d->records[size_t(d->order[size_t(index)])].point;
 }
 
 std::vector<InrChartTable::Point> InrChartTable::Points() const {
     std::vector<Point> out;
     out.reserve(d->records.size());
-    for (const auto& [key, number] : d->order)
+    for (int number : d->order)
         out.push_back(d->records[size_t(number)].point);
     return out;
 }
 
 std::vector<tSeriesValues> InrChartTable::Records() const {
+    std::vector<int> rank(d->records.size());
+    for (size_t i = 0; i < d->order.size(); ++i)
+        rank[size_t(d->order[i])] = int(i);
     std::vector<tSeriesValues> out;
     out.reserve(d->records.size());
-    for (const Record& r : d->records)
-        out.push_back({int(d->order.order_of_key(r.key)), r.point.MarkText, r.xText, r.valueText});
+    for (size_t n = 0; n < d->records.size(); ++n) {
+        const Record& r = d->records[n];
+        out.push_back({rank[n], r.point.MarkText, r.xText, r.valueText});
+    }
     return out;
 }
 

@@ -14,8 +14,9 @@ struct tSeriesValues {
     QString ValueText; // the value without its ">" or "<"
 };
 
-// The INR chart's points and their table. Points are kept in ascending x; adding one and
-// finding a point by its series index take logarithmic time.
+// The INR chart's points and their table. Points are kept in ascending x: adding one at the end
+// (results come oldest first) takes constant time, one among the others time linear in their
+// number; finding a point by its series index takes constant time.
 class InrChartTable {
 public:
     static constexpr double kDefaultAxisMaximum = 7;
@@ -38,16 +39,19 @@ public:
     InrChartTable& operator=(const InrChartTable&) = delete;
 
     // Plots one result line. Values are read after a ">" and then a "<" sign; text that is not a
-    // number and 999 are not plotted, nor laboratory values below 0. Outside values above 7 set
-    // the left axis maximum. A point with the same axis text and value is merged: its mark gains
-    // " / " + raw when the raw text differs. Throws EConvertError when a plotted value's axis
-    // position is not a number.
+    // number and 999 are not plotted, nor laboratory values below 0. The left axis maximum is the
+    // largest value plotted, at least 7. A point with the same axis text and value is merged: its
+    // mark gains " / " + raw when the raw text differs. Throws EConvertError when a plotted
+    // value's axis position is not a number.
     AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
                           bool isOutside);
 
     // The mark text of the point at a series index (every point has its record); empty for an
     // index outside the series.
     QString serINRGetMarkText(int index) const;
+
+    // Room for this many more points, so that a long result is plotted without regrowing.
+    void Reserve(qsizetype more);
 
     int Count() const;
     Point PointAt(int index) const;

@@ -57,11 +57,12 @@ HctInfo ParseHct(const QString& line) {
 
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
     LastInr last;
+    chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const QString& line = lines[i];
         last.Value = Piece(line, 1);
         last.Date = Piece(line, 3);
-        chart.AddINRPoint(Piece(line, 1), Piece(line, 4), Piece(line, 3), false);
+        chart.AddINRPoint(last.Value, Piece(line, 4), last.Date, false);
     }
     return last;
 }
@@ -73,6 +74,7 @@ QDate ReadResultDate(const QString& text) {
 }
 
 bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& last) {
+    chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const QString& line = lines[i];
         chart.AddINRPoint(Piece(line, 1), Piece(line, 2), Piece(line, 3), true);

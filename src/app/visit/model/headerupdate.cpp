@@ -68,7 +68,7 @@ ListParameter HeaderUpdateList(const VisitDraft& visit) {
         {"4", p.PeoplePermitted ? SentLines(p.People) : QString()},
         {"5", ReminderHeld(p) ? SentLines(p.ReminderLines) : QString()},
         {"6", p.BridgingEligible ? QStringLiteral("1") : QStringLiteral("0")},
-        {"7", SentLines(p.BridgingComments)},
+        {"7", SentLines(p.BridgingMemo.value_or(p.BridgingComments))},
         {"8", visit.Session.ClinicId.section(';', 0, 0)},
     };
 }

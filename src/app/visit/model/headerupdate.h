@@ -25,5 +25,6 @@ QString HeaderLine(const VisitDraft& visit);
 
 // The list parameter, subscripts "0" to "8": the patient, the header line, the special
 // instructions, the risks, the people (when permitted), the reminder (when held), bridging
-// eligibility and comments, and the clinic. Memo lines are sent wrapped as the memo shows them.
+// eligibility and the bridging dialog's comments (the loaded ones until the dialog exists), and
+// the clinic. Memo lines are sent wrapped as the memo shows them.
 ListParameter HeaderUpdateList(const VisitDraft& visit);

@@ -20,7 +20,7 @@ struct TSessionValues {
     QString NoteIEN;
     QString SaveMode;
     QString EncounterKind;
-    QString EncounterIndication;
+    QString EncounterIndication; // the indication text the encounter is filed with
     QString SalutationName;
     bool ClinicChanged = false;
     // The server answered "QVZT1 LOCK" with the record taken for this run: only then is it

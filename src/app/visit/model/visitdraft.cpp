@@ -3,17 +3,29 @@
 #include "dates.h"
 #include "recordlogic.h"
 
-bool ApplyPreferences(PatientProfile& p) {
-    p.TakesAMMeds = p.MorningMeds ? QStringLiteral("1") : QStringLiteral("0");
+namespace {
 
-    if (p.MessageMachine) {
-        p.MessagePermission = QStringLiteral("2");
+// The value a box gives: the loaded value while the box still shows what it showed at load
+// (a value such as "0" ticks no box), else the box's own value.
+QString BoxValue(bool ticked, const QString& tickedValue, const QString& untickedValue,
+                 const QString& loaded) {
+    if (!loaded.isEmpty() && (loaded == tickedValue) == ticked) return loaded;
+    return ticked ? tickedValue : untickedValue;
+}
+
+} // namespace
+
+bool ApplyPreferences(PatientProfile& p) {
+    p.TakesAMMeds =
+        BoxValue(p.MorningMeds, QStringLiteral("1"), QStringLiteral("0"), p.LoadedTakesAMMeds);
+
+    p.MessagePermission = BoxValue(p.MessageMachine, QStringLiteral("2"), QStringLiteral("1"),
+                                   p.LoadedMessagePermission);
+    if (p.MessageMachine)
         p.Texts.Message = QStringLiteral("OK to leave anticoag information on answering machine. ");
-    } else {
-        p.MessagePermission = QStringLiteral("1");
+    else
         p.Texts.Message = QStringLiteral(
             "Pt has not given permission to leave anticoag messages on answering machine. ");
-    }
 
     // The level chosen; a discharged patient counts as inactive.
     if (p.Level == ComplexityLevel::Standard) {

@@ -5,6 +5,7 @@
 // server reads is built from a snapshot by pure functions (headerupdate.h and its kin).
 
 #include "dosing.h"
+#include "encounter.h"
 #include "flowsheet.h"
 #include "patientrecord.h"
 #include "profile.h"
@@ -18,6 +19,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 // The level of complexity chosen on Pt Preferences; neither while the patient is discharged.
 enum class ComplexityLevel { Standard, Complex, Neither };
@@ -64,7 +66,9 @@ struct PatientProfile {
 
     // Perioperative bridging.
     bool BridgingEligible = false; // ckbBridging
-    QStringList BridgingComments;  // the bridging comments dialog's lines
+    QStringList BridgingComments;  // as loaded, then as last accepted from "View/Edit"
+    // The bridging comments dialog's memo once the dialog exists; the header update sends it.
+    std::optional<QStringList> BridgingMemo;
 
     // The reminder (Demographics tab).
     ReminderState Reminder = ReminderState::None;
@@ -85,6 +89,11 @@ struct PatientProfile {
     // What Apply makes of Pt Preferences ("0" until the preferences are first applied).
     QString MessagePermission = QStringLiteral("0"); // "1" not permitted, "2" permitted
     QString TakesAMMeds = QStringLiteral("0");
+    // The two values as the record held them (empty when it held none): Apply keeps a loaded
+    // value while its box still shows it, so that a value the user never changed goes back
+    // as loaded.
+    QString LoadedMessagePermission;
+    QString LoadedTakesAMMeds;
     int Complexity = 0;      // 0 standard, 1 complex, 2 inactive (discharged)
     QString SignedAgreement; // "Y" or "N"
     QString PeopleText;      // the sentence of people, every "&" doubled
@@ -103,6 +112,7 @@ struct InrEntry {
     LastInr Reference;       // ReferenceINRValue, ReferenceINRDate
     bool PastINR = false;    // the outside INR is filed as a historical entry
     bool OutsideLabAccepted = false;
+    LastInr ReplacedByOutside; // the Last INR before the outside result was accepted
 };
 
 // The "Enter Outside Lab Data" page.
@@ -114,6 +124,7 @@ struct OutsideLabEntry {
     QString Fax;                // edtLFax
     QString Hct;                // edtNewHCT
     bool AskHistorical = false; // "Add as historical entry?" is showing
+    bool FeeShown = true;       // the fee-basis panel (hidden for an older result)
 };
 
 // The new flowsheet entry panel.
@@ -143,9 +154,6 @@ enum class VisitType {
     LetterSent,        // rbLetter
 };
 
-// The eight service-connection questions, in their order.
-enum ServiceQuestion { kSC, kAO, kIR, kEC, kMST, kHNC, kCV, kSHAD, kServiceQuestions };
-
 // Encounter data for workload credit.
 struct EncounterEntry {
     VisitType Type = VisitType::None;
@@ -154,9 +162,11 @@ struct EncounterEntry {
     bool DoNotFile = false;      // ckbNone "Do not file data for this visit"
     QString VisitCode;           // "0" when not filed
     QString Location;            // EncounterLocation
-    QString Icd;                 // EncounterICD, the ICD field at filing
-    std::array<int, kServiceQuestions> Answers{-1, -1, -1, -1, -1, -1, -1, -1}; // -1, 0 or 1
-    bool AnswersChanged = false;
+    // EncounterICD: the ICD field (Profile.IndicationCode, the record's standing code that the
+    // header update sends) as filing takes it for the encounter; the indication's text at
+    // filing is Session.EncounterIndication.
+    QString Icd;
+    TRDVData Rdv; // the service-connection answers, kept for the run
 };
 
 // The complications page.
@@ -228,6 +238,14 @@ struct DischargeEntry {
     bool Composed = false;   // NoteComposed
 };
 
+// A filed flowsheet entry opened for editing on the Flowsheet tab.
+struct EntryEditing {
+    int Row = 0;     // EditRow: the grid row, counting the header row as 0
+    QString EntryId; // the edited entry's identifier
+    QString RowDate; // EditRowDate: the entry's INR date as stored
+    QString Trailer; // EditTrailer: the closing status line, set aside while editing
+};
+
 struct VisitDraft {
     TSessionValues Session;
     SiteParameters Site;
@@ -253,6 +271,7 @@ struct VisitDraft {
     LetterEntry Letter;
     NoteEntry Note;
     DischargeEntry Discharge;
+    EntryEditing Edit;
 };
 
 // ---- What the user's actions make of the profile ------------------------------------------

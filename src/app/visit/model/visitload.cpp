@@ -68,11 +68,13 @@ public:
         p.Complexity = complexity;
     }
     void ApplyAnsweringMachinePermission(int value) override {
+        p.LoadedMessagePermission = p.MessagePermission = QString::number(value);
         if (value != 2) return;
         p.MessageMachine = true;
         ApplyPreferences(p);
     }
     void ApplyMorningMeds(int value) override {
+        p.LoadedTakesAMMeds = p.TakesAMMeds = QString::number(value);
         if (value != 1) return;
         p.MorningMeds = true;
         ApplyPreferences(p);
