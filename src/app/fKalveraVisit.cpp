@@ -201,7 +201,7 @@ void TfrmKalvera::btnSExitClick() {
         }
     }
     try {
-        CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+        ReleaseRecordLock();
     } catch (const EBrokerError& e) {
         ShowErrorText(e.Message());
     }
