@@ -7,6 +7,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/users.h"
+#include "kalveraversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,6 +27,9 @@ namespace sim {
 void CreateDemoSite(Store& store);
 void AddScalePatients(Store& store, int n, int history);
 void RegisterApplicationProcedures();
+// The patient's notes (with their lines) and lab orders, one JSON object a line.
+void PrintNotes(Store& store, const QString& dfn, QTextStream& out);
+void PrintOrders(Store& store, const QString& dfn, QTextStream& out);
 } // namespace sim
 
 namespace {
@@ -62,8 +66,11 @@ Administration (run and exit unless a serving option is also given):
   --allow-signon USER     undoes --refuse-signon
   --list-users            print the users (number, name, title, keys, flags; never codes)
   --journal               print the journal as JSON lines
+  --notes DFN             print the patient's progress notes as JSON lines
+  --orders DFN            print the patient's lab orders as JSON lines
 
   --help                  show this text
+  --version               show the version
 )";
 
 struct Args {
@@ -83,6 +90,7 @@ struct Args {
     int scaleHistory = 1;
     bool journal = false;
     bool listUsers = false;
+    QString notesOf, ordersOf;
     QStringList sets;
     QList<QPair<QString, QString>> selections;
     QList<QPair<QString, QString>> accounts;
@@ -112,6 +120,9 @@ Args ParseArgs(const QStringList& argv) {
         };
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (opt == "--version") {
+            std::fputs("norvane-sim " KALVERA_VERSION "\n", stdout);
             std::exit(0);
         } else if (opt == "--db") {
             a.db = value();
@@ -154,6 +165,12 @@ Args ParseArgs(const QStringList& argv) {
             a.listUsers = a.admin = true;
         } else if (opt == "--journal") {
             a.journal = a.admin = true;
+        } else if (opt == "--notes") {
+            a.notesOf = value();
+            a.admin = true;
+        } else if (opt == "--orders") {
+            a.ordersOf = value();
+            a.admin = true;
         } else if (opt == "--set") {
             const QString kv = value();
             if (!kv.contains('=') || kv.startsWith('=')) Fail("--set needs KEY=VALUE");
@@ -262,6 +279,14 @@ void RunAdmin(sim::Store& store, const Args& a) {
     if (a.journal) {
         QTextStream out(stdout);
         sim::journal::Print(store, out);
+    }
+    if (!a.notesOf.isEmpty()) {
+        QTextStream out(stdout);
+        sim::PrintNotes(store, a.notesOf, out);
+    }
+    if (!a.ordersOf.isEmpty()) {
+        QTextStream out(stdout);
+        sim::PrintOrders(store, a.ordersOf, out);
     }
 }
 

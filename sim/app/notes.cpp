@@ -8,6 +8,11 @@
 #include "users.h"
 
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTextStream>
 #include <algorithm>
 
 namespace sim::app {
@@ -151,6 +156,27 @@ QStringList Cosigners(CallEnv& env, const Request& req) {
 
 } // namespace
 
+void PrintNotes(Store& store, const QString& dfn, QTextStream& out) {
+    QSqlQuery q =
+        store.Exec("SELECT ien, title, author, cosigner, location1, location2, visit, "
+                   "status, created, signed, signer FROM notes WHERE dfn = ? ORDER BY ien",
+                   {dfn});
+    const QStringList names{"ien",   "title",  "author",  "cosigner", "location1", "location2",
+                            "visit", "status", "created", "signed",   "signer"};
+    while (q.next()) {
+        QJsonObject note;
+        for (int i = 0; i < names.size(); ++i)
+            note[names[i]] = q.value(i).toString();
+        QJsonArray lines;
+        QSqlQuery l =
+            store.Exec("SELECT text FROM note_lines WHERE ien = ? ORDER BY seq", {q.value(0)});
+        while (l.next())
+            lines.append(l.value(0).toString());
+        note["lines"] = lines;
+        out << QJsonDocument(note).toJson(QJsonDocument::Compact) << '\n';
+    }
+}
+
 void RegisterNoteProcedures() {
     RegisterProcedure("QVZT SIGCHECK", Access::Context, SigCheck, Secrets{{}, true});
     RegisterProcedure("DXN CREATE RECORD", Access::Context, CreateNote);
@@ -163,3 +189,9 @@ void RegisterNoteProcedures() {
 }
 
 } // namespace sim::app
+
+namespace sim {
+void PrintNotes(Store& store, const QString& dfn, QTextStream& out) {
+    app::PrintNotes(store, dfn, out);
+}
+} // namespace sim

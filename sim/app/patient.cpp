@@ -8,6 +8,10 @@
 #include "users.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+#include <QTextStream>
 #include <algorithm>
 
 namespace sim::app {
@@ -210,6 +214,19 @@ QStringList CompleteConsult(CallEnv& env, const Request& req) {
 
 } // namespace
 
+void PrintOrders(Store& store, const QString& dfn, QTextStream& out) {
+    QSqlQuery q = store.Exec("SELECT id, provider, location, item, draw, placed_by, placed_at "
+                             "FROM orders WHERE dfn = ? ORDER BY id",
+                             {dfn});
+    const QStringList names{"id", "provider", "location", "item", "draw", "placed_by", "placed_at"};
+    while (q.next()) {
+        QJsonObject order;
+        for (int i = 0; i < names.size(); ++i)
+            order[names[i]] = q.value(i).toString();
+        out << QJsonDocument(order).toJson(QJsonDocument::Compact) << '\n';
+    }
+}
+
 void RegisterPatientProcedures() {
     RegisterProcedure("QVZT PATIENT", Access::Context, Patient);
     RegisterProcedure("QVZT1 PTCHECK", Access::Context, PatientCheck);
@@ -230,3 +247,9 @@ void RegisterPatientProcedures() {
 }
 
 } // namespace sim::app
+
+namespace sim {
+void PrintOrders(Store& store, const QString& dfn, QTextStream& out) {
+    app::PrintOrders(store, dfn, out);
+}
+} // namespace sim

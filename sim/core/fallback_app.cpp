@@ -5,11 +5,16 @@
 #include "store.h"
 #include "users.h"
 
+#include <QTextStream>
+
 namespace sim {
 
 void RegisterApplicationProcedures() {}
 
 void AddScalePatients(Store&, int, int) {}
+
+void PrintNotes(Store&, const QString&, QTextStream&) {}
+void PrintOrders(Store&, const QString&, QTextStream&) {}
 
 void CreateDemoSite(Store& store) {
     const QStringList context{kAnticoagContext};

@@ -17,6 +17,7 @@
 #include "recordloader.h"
 #include "signon.h"
 #include "splash.h"
+#include "visit/notefiling.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
 #include "visit/tsNewFSEntry.h"
@@ -402,14 +403,21 @@ void TfrmKalvera::FormClose() {
     m_closed = true;
     // The lock this run holds is released on every close.
     ReleaseRecordLock();
-    // A progress note that was not filed.
-    if (!Session.NoteIEN.isEmpty()) {
+    // A progress note that was not filed. A time-out asks nobody: the note stays on the server
+    // unsigned and the window closes.
+    if (!Session.NoteIEN.isEmpty() && !m_closingOnTimeout) {
         const int answer = ShowMessageBox("You have a progress note, do you want to file it?",
                                           "File Progress Note?", MB_YESNO | MB_ICONQUESTION);
-        if (answer == IDYES)
+        if (answer == IDYES) {
             FilePendingNote();
-        else
-            CallRemoteValue("DXN DELETE RECORD", {Session.NoteIEN});
+        } else {
+            QString reason;
+            if (!NoteFiling::DeleteNote(Visit, &reason))
+                ShowMessageBox("Unable to delete note: " + reason +
+                                   "\r\nThe unsigned note remains; please check in Mendex for "
+                                   "the status of this note.",
+                               "Deletion not Permitted", MB_OK | MB_ICONWARNING);
+        }
     }
     // The chart's point table is emptied.
     m_loader->ClearChart();
@@ -426,11 +434,6 @@ void TfrmKalvera::ReleaseRecordLock() {
     if (!Session.RecordLocked) return;
     Session.RecordLocked = false;
     CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
-}
-
-void TfrmKalvera::FilePendingNote() {
-    // Filing and signing a pending note belongs to the note workflow; until it exists the
-    // note stays unsigned on the server.
 }
 
 void TfrmKalvera::closeEvent(QCloseEvent* event) {

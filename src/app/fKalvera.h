@@ -12,6 +12,9 @@ class QMenu;
 class QTabWidget;
 class QWindow;
 class TBridgeCommentDlg;
+class TConsultPanel;
+class TFilingSteps;
+class TVisitFiler;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -22,6 +25,7 @@ class TPreferencesPage;
 class TRecordLoader;
 class TUtilitiesPage;
 class TfrmRDV;
+class TfrmCosign;
 
 // The main window: holds the visit of one patient and coordinates the header, the tab pages and
 // the menus: the pages show the visit's values and report the user's changes, which the window
@@ -90,8 +94,13 @@ public:
     // "QVZT1 UNLOCK", only for a record this run holds (Session.RecordLocked); every path that
     // ends the run releases the record through here.
     void ReleaseRecordLock();
-    // Files and signs the progress note of this run (the note workflow).
+    // Sets the locations of the progress note of this run and signs it.
     void FilePendingNote();
+    // The local lab orders of the visit, with the provider check (visit filing).
+    void PlaceLabOrders();
+    void OrderLab(const QString& test, const QString& provider);
+    // The cosigner window of the run.
+    TfrmCosign& CosignWindow();
     bool TimeoutCondition() const;
     void TimeOutAction();
 
@@ -138,6 +147,22 @@ public:
     void stgACEditSelect(int row);
     void btnEditOKClick();
     void ckbEditDelClick();
+
+    // ---- Filing the visit (fKalveraFiling.cpp) ----
+    // "&Complete visit" and "&Temp Save".
+    void btnCompClick();
+    void btnTempSaveClick();
+    // After the intake note is signed: the pending consults, offered for linking.
+    void CheckPendingConsults();
+    // The consult panel's "&OK" and "&Cancel".
+    void btnConsultClick();
+    void btnCanConClick();
+    // "&View/Edit" of the discharge note: the reason's sentence put into the note; false, with
+    // the user told, when the reason's fields are missing.
+    bool ComposeDischargeNoteClick();
+    // Pending consults are listed: the program stays open after the filing.
+    bool ConsultsPending() const;
+    TConsultPanel* pnlConsult = nullptr;
 
     // ---- Frame operations ----
     void mnuExitClick();
@@ -194,6 +219,17 @@ private:
     void BuildMenus();
     void ConnectVisit();
     void ConnectEntries();
+    // The Exit tab's note and letters (fKalveraNotes.cpp).
+    void ConnectNotes();
+    void ExitActed(int action);
+    void OpenNoteClick(NoteKind kind);
+    void RefreshNoteOnExit();
+    void SubmitNote();
+    void PrintLetter(LetterKind kind);
+    void ConnectFiling();
+    friend class TWindowFilingSteps;
+    std::shared_ptr<TFilingSteps> m_filingSteps;
+    std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
     // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
     // ended): the start-up does no further step.

@@ -115,6 +115,7 @@ void TfrmKalvera::ConnectVisit() {
 
     tsFlow->SetDosingChangeOpen([this] { return Visit.Schedule.ChangeOpen; });
     ConnectEntries();
+    ConnectNotes();
 
     // Leaving the Pt Preferences tab applies the preferences.
     m_lastTab = pcMain->currentIndex();
@@ -124,6 +125,8 @@ void TfrmKalvera::ConnectVisit() {
         if (previous >= 0 && pcMain->widget(previous) == tsUp && index != previous)
             btnCUpdateClick();
     });
+
+    ConnectFiling();
 }
 
 void TfrmKalvera::ShowVisit() {

@@ -1,7 +1,13 @@
 #include "tsExit.h"
 
+#include "dates.h"
+#include "messagebox.h"
+#include "progressnote.h"
 #include "uikit.h"
 #include "visitdraft.h"
+
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 
 using namespace UiKit;
 
@@ -68,6 +74,295 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
         buttons << r;
     for (QAbstractButton* b : buttons)
         connect(b, &QAbstractButton::toggled, this, edited);
+
+    BuildLetters();
+    BuildNoteEditor();
+}
+
+void TExitPage::BuildNoteEditor() {
+    const auto act = [this](ExitAction a) {
+        return [this, a] {
+            if (!m_showing) emit Acted(a);
+        };
+    };
+    connect(btnIntakeNote, &QPushButton::clicked, this, act(ExitAction::IntakeNote));
+    connect(btnInterimNote, &QPushButton::clicked, this, act(ExitAction::InterimNote));
+
+    gbxDC = Group(this, "gbxDC", {}, 0, 0, 600, 340);
+    pnlDCTop = Named(new QFrame(gbxDC), "pnlDCTop", 4, 16, 300, 20);
+    pnlDCTop->hide();
+    btnDCGClose = Button(gbxDC, "btnDCGClose", "X", 574, 4, 20);
+    btnDCGClose->hide();
+    pnlDCedt = Named(new QFrame(gbxDC), "pnlDCedt", 0, 16, 600, 290);
+    lblNBox = Label(pnlDCedt, "lblNBox", {}, 6, 0, 300);
+    memDCnote = Memo(pnlDCedt, "memDCnote", 6, 16, 588, 270);
+    memDCnote->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    QFont fixed(QStringLiteral("Monospace"));
+    fixed.setStyleHint(QFont::TypeWriter);
+    memDCnote->setFont(fixed);
+    pnlDCsign = Named(new QFrame(gbxDC), "pnlDCsign", 0, 16 + 290 + 17 - 14, 600, 30);
+    btnDC = Button(pnlDCsign, "btnDC", "&View/Edit", 6, 2, 90);
+    lblDCSign = Label(pnlDCsign, "lblDCSign", "Sign:", 110, 6, 34);
+    edtSigDC = Edit(pnlDCsign, "edtSigDC", 146, 2, 140);
+    edtSigDC->setEchoMode(QLineEdit::Password);
+    edtSigDC->installEventFilter(this);
+    btnDCsign = Button(pnlDCsign, "btnDCsign", "&Sign Note", 296, 2, 110);
+    gbxDC->hide();
+
+    connect(memDCnote, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_showing) emit Edited();
+    });
+    connect(btnDC, &QPushButton::clicked, this, [this] {
+        if (btnDC->text() == QLatin1String("&Cancel")) emit Acted(ExitAction::CancelNote);
+    });
+    connect(btnDCsign, &QPushButton::clicked, this, [this] {
+        if (btnDCsign->text() == QLatin1String("&Submit Note"))
+            emit Acted(ExitAction::SubmitNote);
+        else
+            btnComp->setFocus();
+    });
+}
+
+void TExitPage::BuildLetters() {
+    const auto act = [this](ExitAction a) {
+        return [this, a] {
+            if (!m_showing) emit Acted(a);
+        };
+    };
+    connect(btnCV, &QPushButton::clicked, this, act(ExitAction::CompletedVisitLetter));
+    connect(btnMA, &QPushButton::clicked, this, act(ExitAction::MissedAppointmentLetter));
+
+    gbxCA = Group(this, "gbxCA", "Completed Visit Letter", 3, 203, 458, 155);
+    rbMC = Radio(gbxCA, "rbMC", "&Meds Changed", 8, 18, 130);
+    rbMC->setAccessibleDescription(
+        "Click to indicate that Medications have changed with the current visit.");
+    rbNoMC = Radio(gbxCA, "rbNoMC", "&No Med Change", 150, 18, 140);
+    rbNoMC->setAccessibleDescription("Click to indicate that no Medication changes were "
+                                     "initiated during the current visit.");
+    btnCA = Button(gbxCA, "btnCA", "X", 430, 14, 22);
+    btnCA->setToolTip("Click to close Completed Visit Letter dialog");
+    pnlMChange = Named(new QFrame(gbxCA), "pnlMChange", 4, 38, 450, 44);
+    ckbHold = Check(pnlMChange, "ckbHold", "&Hold dose for", 4, 0, 110);
+    edtHDays = Edit(pnlMChange, "edtHDays", 116, 0, 24);
+    edtHDays->setMaxLength(1);
+    Label(pnlMChange, "lblHDays", "days", 144, 3, 40);
+    ckbTake = Check(pnlMChange, "ckbTake", "&Take", 200, 0, 60);
+    edtTTabs = Edit(pnlMChange, "edtTTabs", 262, 0, 36);
+    edtTTabs->setMaxLength(3);
+    Label(pnlMChange, "lblTTabs", "tablets today", 302, 3, 100);
+    ckbWS = Check(pnlMChange, "ckbWS", "&Just see weekly dose schedule", 4, 22, 260);
+    pnlMChange->hide();
+    lblCL = Label(gbxCA, "lblCL", "Edit/Add Text", 8, 40, 120);
+    memCL = Memo(gbxCA, "memCL", 8, 56, 442, 64);
+    memCL->setAccessibleDescription(
+        "Enter any additional text that you'd like appended to the letter.");
+    memCL->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    lblCL->hide();
+    memCL->hide();
+    ckbCAInclInst = Check(gbxCA, "ckbCAInclInst", "Include in Note?", 8, 126, 112);
+    ckbCAInclInst->setToolTip("Check to include patient instructions in your clinic note.");
+    ckbCAInclInst->setEnabled(false);
+    btnCVL = Button(gbxCA, "btnCVL", "&OK", 125, 124, 75);
+    btnCVL->setToolTip("Click to accept changes");
+    btnCVL->setEnabled(false);
+    gbxCA->hide();
+
+    gbxMA = Group(this, "gbxMA", "Missed Appointment Letter", 3, 203, 458, 155);
+    Label(gbxMA, "lblMA", "Missed Appointment Date:", 8, 20, 150);
+    dtpMA = DatePicker(gbxMA, "dtpMA", 160, 17, 110);
+    Label(gbxMA, "lblNApptCap", "New Appointment:", 280, 20, 100);
+    lblNAppt = Label(gbxMA, "lblNAppt", {}, 384, 20, 70);
+    Label(gbxMA, "lblMAInst", "Enter/Edit Instructions:", 8, 42, 200);
+    memMA = Memo(gbxMA, "memMA", 8, 58, 442, 62);
+    memMA->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memMA->installEventFilter(this);
+    ckbMAInclInst = Check(gbxMA, "ckbMAInclInst", "Include Instructions in Note?", 8, 126, 200);
+    ckbMAInclInst->setToolTip("Click to include patient instructions in your no-show note.");
+    ckbMAInclInst->setEnabled(false);
+    btnMAPreview = Button(gbxMA, "btnMAPreview", "&Preview/Print", 250, 124, 100);
+    btnMAClose = Button(gbxMA, "btnMAClose", "X", 430, 14, 22);
+    gbxMA->hide();
+
+    const auto edited = [this] {
+        if (!m_showing) emit Edited();
+    };
+    connect(edtHDays, &QLineEdit::textChanged, this, edited);
+    connect(edtTTabs, &QLineEdit::textChanged, this, edited);
+    connect(memCL, &QPlainTextEdit::textChanged, this, edited);
+    connect(memMA, &QPlainTextEdit::textChanged, this, edited);
+    connect(dtpMA, &QDateEdit::dateChanged, this, edited);
+    connect(ckbCAInclInst, &QCheckBox::toggled, this, edited);
+    connect(ckbMAInclInst, &QCheckBox::toggled, this, edited);
+    connect(rbMC, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_showing) emit Acted(ExitAction::MedsChanged);
+    });
+    connect(rbNoMC, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_showing) emit Acted(ExitAction::NoMedChange);
+    });
+    const auto box = [this](ExitAction ticked) {
+        return [this, ticked](bool on) {
+            if (!m_showing) emit Acted(on ? ticked : ExitAction::DoseBoxUnticked);
+        };
+    };
+    connect(ckbHold, &QCheckBox::toggled, this, box(ExitAction::HoldTicked));
+    connect(ckbTake, &QCheckBox::toggled, this, box(ExitAction::TakeTicked));
+    connect(ckbWS, &QCheckBox::toggled, this, box(ExitAction::WeeklyTicked));
+    connect(btnCVL, &QPushButton::clicked, this, [this] {
+        emit Acted(btnCVL->text() == QLatin1String("&OK") ? ExitAction::LetterOk
+                                                          : ExitAction::LetterPreview);
+    });
+    connect(btnCA, &QPushButton::clicked, this, act(ExitAction::LetterClose));
+    connect(btnMAPreview, &QPushButton::clicked, this, act(ExitAction::MissedPreview));
+    connect(btnMAClose, &QPushButton::clicked, this, act(ExitAction::MissedClose));
+}
+
+bool TExitPage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (watched == edtSigDC && enter) {
+            btnDCsign->setText("&Submit Note");
+            btnDC->setText("&View/Edit");
+            btnDC->setAccessibleDescription("Click to view and edit Progress Note.");
+            btnDCsign->click();
+            return true;
+        }
+        if (watched == memMA && enter && memMA->document()->lineCount() > 5)
+            ShowMessageBox("Space on letter will not accept more than 5 lines of text.",
+                           "Line Limit Exceded", MB_OK | MB_ICONWARNING);
+    }
+    if (watched == memMA && event->type() == QEvent::FocusOut && !memMA->toPlainText().isEmpty() &&
+        memDCnote->toPlainText().isEmpty()) {
+        ckbMAInclInst->setEnabled(true);
+        ckbMAInclInst->setFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TExitPage::SignatureCode() const {
+    return edtSigDC->text();
+}
+
+void TExitPage::ClearSignature() {
+    edtSigDC->clear();
+    edtSigDC->setFocus();
+}
+
+void TExitPage::Settle(ExitAction done, const VisitDraft& visit) {
+    switch (done) {
+    case ExitAction::IntakeNote:
+    case ExitAction::InterimNote:
+        if (!visit.Note.EditorOpen) return;
+        if (done == ExitAction::IntakeNote && !visit.Session.NewPatient) {
+            edtSigDC->setFocus();
+        } else {
+            memDCnote->setFocus();
+            memDCnote->moveCursor(QTextCursor::Start);
+        }
+        return;
+    case ExitAction::CancelNote:
+        (visit.Note.Opener == NoteKind::Intake ? btnIntakeNote : btnInterimNote)->setFocus();
+        return;
+    case ExitAction::SubmitNote:
+        if (!visit.Note.EditorOpen) btnComp->setFocus();
+        return;
+    case ExitAction::CompletedVisitLetter:
+        (gbxCA->isVisible() ? static_cast<QWidget*>(rbMC) : dtpNextApp)->setFocus();
+        return;
+    case ExitAction::MissedAppointmentLetter:
+        (gbxMA->isVisible() ? static_cast<QWidget*>(dtpMA) : dtpNextApp)->setFocus();
+        return;
+    case ExitAction::LetterPreview:
+    case ExitAction::LetterClose:
+        if (!gbxCA->isVisible()) btnCV->setFocus();
+        return;
+    case ExitAction::MissedPreview:
+    case ExitAction::MissedClose:
+        if (!gbxMA->isVisible()) btnMA->setFocus();
+        return;
+    default:
+        return;
+    }
+}
+
+void TExitPage::ShowNote(const VisitDraft& visit) {
+    const NoteEntry& note = visit.Note;
+    const bool open = note.EditorOpen;
+    if (open) {
+        gbxDC->setGeometry(rect());
+        pnlDCedt->resize(gbxDC->width(), 290);
+        memDCnote->resize(gbxDC->width() - 12, 290 - 20);
+        pnlDCsign->move(0, pnlDCedt->geometry().bottom() + 1 + 17 - 14);
+        gbxDC->setTitle(NoteCaption(note.Opener));
+        ShowText(lblNBox, NoteLabel(note.Opener));
+        ShowText(btnDC, "&Cancel");
+        btnDC->setAccessibleDescription("Click to discard changes to Progress Note.");
+        ShowText(btnDCsign, "&Submit Note");
+        btnDCsign->setAccessibleDescription("Click to submit the changes to the Progress Note.");
+        btnDCsign->setEnabled(true);
+        gbxDC->raise();
+    } else {
+        ShowText(btnDC, "&View/Edit");
+        btnDC->setAccessibleDescription("Click to view and edit Progress Note.");
+        ShowText(btnDCsign, "&Sign Note");
+        btnDCsign->setAccessibleDescription(
+            "Click to apply your electronic signature to the Progress Note.");
+    }
+    lblDCSign->setVisible(open);
+    edtSigDC->setVisible(open);
+    gbxDC->setVisible(open);
+    ShowLines(memDCnote, note.Lines);
+    btnIntakeNote->setEnabled(!note.Submitted);
+    btnInterimNote->setEnabled(!note.Submitted);
+
+    // The editor takes the place of the return, labs and encounter groups and the two ways
+    // out; a letter box that of the letter and note buttons.
+    pnlLettNote->setVisible(!open && visit.Letter.Open == LetterKind::None);
+    gbxReturnForINR->setVisible(!open && !visit.Profile.Discharged);
+    gbxLabs->setVisible(!open);
+    gbxRDV->setVisible(!open);
+    btnTempSave->setVisible(!open);
+    btnComp->setVisible(!open);
+}
+
+void TExitPage::ShowLetters(const VisitDraft& visit) {
+    const LetterEntry& l = visit.Letter;
+    const bool noteEmpty = visit.Note.Lines.join(QString()).trimmed().isEmpty();
+    gbxCA->setVisible(l.Open == LetterKind::CompletedVisit);
+    gbxMA->setVisible(l.Open == LetterKind::MissedAppointment);
+    if (l.Change == MedicationChange::Unset) {
+        UncheckRadios(rbMC, rbNoMC);
+    } else {
+        ShowChecked(rbMC, l.Change == MedicationChange::Changed);
+        ShowChecked(rbNoMC, l.Change == MedicationChange::Unchanged);
+    }
+    pnlMChange->setVisible(l.Change == MedicationChange::Changed && !l.Composed);
+    ShowChecked(ckbHold, l.Hold);
+    ShowText(edtHDays, l.HoldDays);
+    ShowChecked(ckbTake, l.Take);
+    ShowText(edtTTabs, l.TakeTablets);
+    ShowChecked(ckbWS, l.WeeklySchedule);
+    lblCL->setVisible(l.Composed);
+    memCL->setVisible(l.Composed);
+    ShowLines(memCL, l.Text);
+    const bool boxTicked = l.Hold || l.Take || l.WeeklySchedule;
+    if (l.Composed) {
+        ShowText(btnCVL, "&Preview/Print");
+        btnCVL->setGeometry(125, btnCVL->y(), 90, btnCVL->height());
+        btnCVL->setEnabled(true);
+    } else {
+        ShowText(btnCVL, "&OK");
+        btnCVL->resize(75, btnCVL->height());
+        btnCVL->setEnabled(l.Change == MedicationChange::Changed && boxTicked);
+    }
+    ckbCAInclInst->setEnabled(noteEmpty && (l.Composed || boxTicked));
+    ShowChecked(ckbCAInclInst, l.IncludeInNote);
+
+    ShowDate(dtpMA, l.MissedDate);
+    ShowText(lblNAppt, Dates::ShortDate(visit.Return.NextDraw));
+    ShowLines(memMA, l.MissedInstructions);
+    if (!noteEmpty) ckbMAInclInst->setEnabled(false);
+    ShowChecked(ckbMAInclInst, l.IncludeMissedInNote);
 }
 
 // The visit choices in the order of VisitType.
@@ -133,6 +428,8 @@ void TExitPage::Show(const VisitDraft& visit) {
     // A past INR files no encounter and cannot be saved temporarily.
     if (visit.Inr.PastINR) EnableChildControls(gbxRDV, false);
     btnTempSave->setEnabled(!visit.Inr.PastINR);
+    ShowLetters(visit);
+    ShowNote(visit);
     m_showing = false;
 }
 
@@ -150,6 +447,19 @@ void TExitPage::Store(VisitDraft& visit) const {
     visit.Encounter.CbocLab = ckbCBOC->isChecked();
     visit.Encounter.DoNotFile = ckbNone->isChecked();
     visit.Profile.IndicationCode = edtICD9->text();
+
+    if (visit.Note.EditorOpen) visit.Note.Lines = Paragraphs(memDCnote);
+    LetterEntry& l = visit.Letter;
+    l.Hold = ckbHold->isChecked();
+    l.Take = ckbTake->isChecked();
+    l.WeeklySchedule = ckbWS->isChecked();
+    l.HoldDays = edtHDays->text();
+    l.TakeTablets = edtTTabs->text();
+    if (l.Composed) l.Text = Paragraphs(memCL);
+    l.IncludeInNote = ckbCAInclInst->isChecked();
+    l.MissedDate = dtpMA->date();
+    l.MissedInstructions = Paragraphs(memMA);
+    l.IncludeMissedInNote = ckbMAInclInst->isChecked();
 }
 
 void TExitPage::ShowNewPatient() {

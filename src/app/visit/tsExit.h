@@ -8,6 +8,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
@@ -56,6 +57,65 @@ public:
     QPushButton* btnTempSave;
     QPushButton* btnComp;
 
+    // The note editor.
+    QGroupBox* gbxDC;
+    QFrame* pnlDCTop;
+    QPushButton* btnDCGClose;
+    QFrame* pnlDCedt;
+    QLabel* lblNBox;
+    QPlainTextEdit* memDCnote;
+    QFrame* pnlDCsign;
+    QPushButton* btnDC;
+    QLabel* lblDCSign;
+    QLineEdit* edtSigDC;
+    QPushButton* btnDCsign;
+
+    // The completed-visit letter.
+    QGroupBox* gbxCA;
+    QRadioButton* rbMC;
+    QRadioButton* rbNoMC;
+    QFrame* pnlMChange;
+    QCheckBox* ckbHold;
+    QLineEdit* edtHDays;
+    QCheckBox* ckbTake;
+    QLineEdit* edtTTabs;
+    QCheckBox* ckbWS;
+    QLabel* lblCL;
+    QPlainTextEdit* memCL;
+    QPushButton* btnCVL;
+    QPushButton* btnCA;
+    QCheckBox* ckbCAInclInst;
+
+    // The missed-appointment letter.
+    QGroupBox* gbxMA;
+    QDateEdit* dtpMA;
+    QLabel* lblNAppt;
+    QPlainTextEdit* memMA;
+    QPushButton* btnMAPreview;
+    QPushButton* btnMAClose;
+    QCheckBox* ckbMAInclInst;
+
+    // What the user asked the notes and letters to do.
+    enum class ExitAction {
+        IntakeNote,
+        InterimNote,
+        CancelNote,
+        SubmitNote,
+        CompletedVisitLetter,
+        MissedAppointmentLetter,
+        MedsChanged,
+        NoMedChange,
+        HoldTicked,
+        TakeTicked,
+        WeeklyTicked,
+        DoseBoxUnticked,
+        LetterOk,
+        LetterPreview,
+        LetterClose,
+        MissedPreview,
+        MissedClose,
+    };
+
     // Width of the return group when appointment times are off.
     static constexpr int kReturnGroupNarrowWidth = 220;
 
@@ -71,14 +131,28 @@ public:
     // No stored return date: there is no missed appointment to write about.
     void DisableMissedAppointmentLetter();
 
+    // The signature code as typed; it is read for the checks and the signature only.
+    QString SignatureCode() const;
+    void ClearSignature();
+    // Where the focus goes once the window has carried out an action.
+    void Settle(ExitAction done, const VisitDraft& visit);
+
     // Enables or disables a group and every control in it.
     static void EnableChildControls(QWidget* group, bool enabled);
 
 signals:
     // The user changed a value (Store takes it).
     void Edited();
+    void Acted(TExitPage::ExitAction action);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildNoteEditor();
+    void BuildLetters();
+    void ShowNote(const VisitDraft& visit);
+    void ShowLetters(const VisitDraft& visit);
     QList<QRadioButton*> VisitButtons() const;
     bool m_showing = false;
 };

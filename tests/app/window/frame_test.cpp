@@ -320,22 +320,20 @@ TEST(FrameTest, SecondTimeOutCloseHalts) {
     TfrmKalvera::SetTerminateHook({});
 }
 
-// An error while the window closes on time-out halts at once; it is not shown.
+// An error while the window closes on time-out halts at once; it is not shown. A pending note
+// is not asked about.
 TEST(FrameTest, TimeOutCloseThatFailsHalts) {
     auto w = Frame();
     ScriptedMessageBox boxes;
     int halts = 0;
     TfrmKalvera::SetHaltHook([&] { ++halts; });
-    TfrmKalvera::SetTerminateHook([] {});
+    TfrmKalvera::SetTerminateHook([] { throw Exception("Connection lost"); });
     w->Session.NewPatient = true;
     w->Session.NoteIEN = "4711";
-    boxes.onShow = [](const ScriptedMessageBox::Shown& shown) {
-        if (shown.caption == "File Progress Note?") throw Exception("Connection lost");
-    };
     w->TimeOutAction();
     EXPECT_EQ(halts, 1);
     EXPECT_TRUE(w->Halted());
-    EXPECT_EQ(boxes.shown.size(), 1);
+    EXPECT_TRUE(boxes.shown.isEmpty());
     TfrmKalvera::SetHaltHook({});
     TfrmKalvera::SetTerminateHook({});
 }

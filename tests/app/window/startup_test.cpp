@@ -11,6 +11,7 @@
 #include "signon.h"
 #include "windowfixture.h"
 #include "simserver.h"
+#include "visit/notefiling.h"
 #include "visit/tsExit.h"
 
 #include <QAction>
@@ -85,7 +86,11 @@ TEST_F(StartupTest, NormalStartCompletesAndClosingUnlocks) {
 TEST_F(StartupTest, ClosingWithAPendingNoteAndNoDeletesIt) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
-    window->Session.NoteIEN = "4711";
+    window->Visit.Note.Title = window->Site.InterimNoteTitle;
+    window->Visit.Note.Lines = {"Interim note."};
+    const QString ien = NoteFiling::CreateNote(window->Visit);
+    ASSERT_FALSE(ien.isEmpty());
+    window->Session.NoteIEN = ien;
     boxes.Answer(IDNO);
     window->close();
     ASSERT_EQ(boxes.shown.size(), 1) << Captions().join(", ").toStdString();
@@ -93,10 +98,10 @@ TEST_F(StartupTest, ClosingWithAPendingNoteAndNoDeletesIt) {
     EXPECT_EQ(boxes.shown[0].caption, "File Progress Note?");
     EXPECT_EQ(boxes.shown[0].flags & 0xFF, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(PatientCalls().mid(kEstablishedOrder.size()),
-              (QStringList{"QVZT1 UNLOCK", "DXN DELETE RECORD"}));
+              (QStringList{"DXN CREATE RECORD", "QVZT1 UNLOCK", "DXN DELETE RECORD"}));
     const auto deleted = server.calls("DXN DELETE RECORD");
     ASSERT_EQ(deleted.size(), 1);
-    EXPECT_EQ(deleted[0].Value(0), "4711");
+    EXPECT_EQ(deleted[0].Value(0), ien);
     window->close();
     EXPECT_EQ(boxes.shown.size(), 1);
 }

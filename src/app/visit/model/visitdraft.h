@@ -214,6 +214,7 @@ struct LetterEntry {
     QStringList MissedInstructions;   // memMA
     bool IncludeMissedInNote = false; // ckbMAInclInst
     QStringList Instructions;         // LetterInstructions: the text of the letter previewed last
+    bool Composed = false;            // memCL shows the letter's text and "&Preview/Print"
 };
 
 // The progress note being composed (its server identifier is the session's NoteIEN).
@@ -225,6 +226,8 @@ struct NoteEntry {
     QString ComposedText;  // the editor's text right after composition
     int CosignPurpose = 0; // 0 none, 1 a note, 2 lab orders
     QString Cosigner;
+    bool EditorOpen = false; // gbxDC is showing the note
+    bool Submitted = false;  // a note was submitted: no further note in the run
 };
 
 // The discharge note's reason.
@@ -236,6 +239,7 @@ struct DischargeEntry {
     QDate DischargedOn;      // dtpDC
     QStringList ReasonLines; // memDC
     bool Composed = false;   // NoteComposed
+    bool SignEnabled = false; // btnDCsign, as the reason boxes and their fields leave it
 };
 
 // A filed flowsheet entry opened for editing on the Flowsheet tab.
