@@ -71,7 +71,11 @@ void TSignonWindowDelegate::ShowWarning(const QString& text) {
 
 void TEnvironmentSignonDelegate::ShowErrorText(const QString& text) {
     Messages << text;
-    ::ShowErrorText(text);
+    // Where messages go to standard error (no message box installed), so does this one.
+    if (!CurrentMessageBoxHandler())
+        ShowMessageBox(text, QStringLiteral("Error Encountered"), MB_OK | MB_ICONSTOP);
+    else
+        ::ShowErrorText(text);
 }
 
 std::unique_ptr<TEnvironmentSignonDelegate> EnvironmentSignon() {

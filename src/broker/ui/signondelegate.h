@@ -36,7 +36,8 @@ void RestoreMainWindow();
 
 // The sign-on with codes taken from the environment (KALVERA_ACCESS, KALVERA_VERIFY) for
 // scripted runs: no sign-on window, but the error window shows what the server refuses and
-// every uncaught error of the run, as after the interactive sign-on.
+// every uncaught error of the run, as after the interactive sign-on (on standard error when
+// the messages go there).
 class TEnvironmentSignonDelegate : public TCodesSignonDelegate {
 public:
     using TCodesSignonDelegate::TCodesSignonDelegate;
