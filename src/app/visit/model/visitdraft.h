@@ -240,6 +240,7 @@ struct DischargeEntry {
     QStringList ReasonLines; // memDC
     bool Composed = false;   // NoteComposed
     bool SignEnabled = false; // btnDCsign, as the reason boxes and their fields leave it
+    bool SignShown = false;   // "&Sign Note" pressed: the signature field and "&Submit Note"
 };
 
 // A filed flowsheet entry opened for editing on the Flowsheet tab.
