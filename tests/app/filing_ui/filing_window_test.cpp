@@ -644,6 +644,23 @@ TEST_F(FilingWindowTest, DISABLED_ConsultPanelScreenshot) {
     window->grab().save(qEnvironmentVariable("FILING_UI_SHOTS", "/tmp") + "/exit-consults.png");
 }
 
+// Not a test: pictures of the Exit tab with the discharge note's reasons and its editor.
+TEST_F(FilingWindowTest, DISABLED_DischargeNoteScreenshots) {
+    Open("100");
+    window->show();
+    window->pcMain->setCurrentWidget(Exit());
+    const QString dir = qEnvironmentVariable("FILING_UI_SHOTS", "/tmp");
+    Exit()->btnDCstart->click();
+    Exit()->pnlDCTop->ckbPtDC->click();
+    Exit()->pnlDCTop->edtPDC->setText("Dr. Lee");
+    Exit()->pnlDCTop->memDC->setPlainText("Valve surgery");
+    QCoreApplication::processEvents();
+    window->grab().save(dir + "/exit-discharge-reasons.png");
+    Exit()->btnDC->click();
+    QCoreApplication::processEvents();
+    window->grab().save(dir + "/exit-discharge-note.png");
+}
+
 } // namespace
 
 namespace {
