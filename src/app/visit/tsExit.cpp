@@ -121,8 +121,8 @@ void TExitPage::BuildNoteEditor() {
     btnDCsign = Button(pnlDCsign, "btnDCsign", "&Sign Note", 296, 2, 110);
     gbxDC->hide();
     // The floating boxes cover what lies under them.
-    for (QWidget* box : {static_cast<QWidget*>(gbxDC), static_cast<QWidget*>(gbxCA),
-                         static_cast<QWidget*>(gbxMA)})
+    for (QWidget* box :
+         {static_cast<QWidget*>(gbxDC), static_cast<QWidget*>(gbxCA), static_cast<QWidget*>(gbxMA)})
         box->setAutoFillBackground(true);
 
     connect(memDCnote, &QPlainTextEdit::textChanged, this, [this] {

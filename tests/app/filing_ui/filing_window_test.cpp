@@ -363,9 +363,8 @@ TEST_F(FilingWindowTest, DischargeNoteSignedAndVisitCompletedInactivatesThePatie
     EXPECT_EQ(calls.count("QVZT1 TERASE"), 1);
     EXPECT_FALSE(calls.contains("QVZT ORDER"));
     EXPECT_LT(calls.indexOf("QVZT1 COMPTEST"), calls.indexOf("DXN SIGN RECORD"));
-    const QStringList header =
-        ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
-    EXPECT_EQ(header[3], "");                                 // no next draw
+    const QStringList header = ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
+    EXPECT_EQ(header[3], "");                               // no next draw
     EXPECT_EQ(header[5], Dates::ShortDate(Dates::Today())); // the stop date
     EXPECT_EQ(header[9], "2");
     const ListParameter sent = ListOf(server.calls("QVZT1 COMPTEST").last());
@@ -383,8 +382,8 @@ TEST_F(FilingWindowTest, DischargeNoteSignedAndVisitCompletedInactivatesThePatie
         if (!line.isValid()) break;
         lines << line.toString();
     }
-    EXPECT_EQ(lines, (QStringList{opening, "Valve surgery", "Now on heparin",
-                                  "Patient told by phone."}));
+    EXPECT_EQ(lines,
+              (QStringList{opening, "Valve surgery", "Now on heparin", "Patient told by phone."}));
 
     Open("100");
     EXPECT_TRUE(window->tsUp->ckbDC->isChecked());
@@ -449,10 +448,11 @@ TEST_F(FilingWindowTest, DischargeNoteChecksCloseAndCancel) {
     QStringList text;
     for (const auto& [subscript, line] : server.calls("DXN CREATE RECORD").last().Entries(5))
         text << line;
-    EXPECT_EQ(text.join('|').toStdString(), "Patient has not maintained conditions of Anticoagulation Treatment "
-                              "Agreement. |He/she has been notified that they have been "
-                              "discharged from this clinic, and|will no longer receive "
-                              "warfarin from this facility.");
+    EXPECT_EQ(text.join('|').toStdString(),
+              "Patient has not maintained conditions of Anticoagulation Treatment "
+              "Agreement. |He/she has been notified that they have been "
+              "discharged from this clinic, and|will no longer receive "
+              "warfarin from this facility.");
     EXPECT_TRUE(window->tsUp->ckbDC->isChecked());
 }
 
@@ -467,8 +467,7 @@ TEST_F(FilingWindowTest, UntickedDischargeFilesTheActiveForm) {
     AnswerEncounterWhenAsked();
     Exit()->btnComp->click();
     ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
-    const QStringList header =
-        ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
+    const QStringList header = ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
     EXPECT_TRUE(header[3].startsWith(Dates::ShortDate(next))) << header[3].toStdString();
     EXPECT_EQ(header[5], "");
     EXPECT_EQ(header[9], "0");
