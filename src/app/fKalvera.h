@@ -58,6 +58,7 @@ public:
     TfrmRDV* frmRDV = nullptr; // the encounter window, created once at program entry
 
     QMenu* mnuFile;
+    QAction* mnuSummary;
     QAction* mnuExit;
     QMenu* mnuEdit;
     QAction* mnuUndo;
@@ -144,6 +145,8 @@ public:
 
     // ---- Frame operations ----
     void mnuExitClick();
+    // The open record's summary through the site's summary report (preview, printer or PDF).
+    void mnuSummaryClick();
     void mnuEditClick();
     void mnuUndoClick();
     void mnuCutClick();

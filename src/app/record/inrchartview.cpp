@@ -506,6 +506,19 @@ bool TInrChartView::event(QEvent* event) {
     return QChartView::event(event);
 }
 
+QImage TInrChartView::Picture(qreal scale) {
+    Sync();
+    const QRectF source = chart()->geometry();
+    QImage image((source.size() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // The chart's scene drawn at the image's resolution, shown or not.
+    scene()->render(&painter, QRectF(image.rect()), source);
+    return image;
+}
+
 void TInrChartView::resizeEvent(QResizeEvent* event) {
     // The chart follows before the next paint, together with any new points: one layout.
     QGraphicsView::resizeEvent(event);

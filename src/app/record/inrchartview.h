@@ -5,6 +5,7 @@
 
 #include <QChartView>
 #include <QGraphicsObject>
+#include <QImage>
 #include <QLineF>
 #include <QList>
 #include <QPainterPath>
@@ -108,6 +109,9 @@ public:
     QPointF PointPosition(int index) const;
     // The goal range's band as drawn, in the view; empty without a goal range.
     QRectF GoalBandRect() const;
+
+    // The chart as it stands, `scale` times as fine as on screen (for print).
+    QImage Picture(qreal scale);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;

@@ -132,9 +132,14 @@ void TDemographicsPage::SetTextTabStops() {
 }
 
 void TDemographicsPage::ShowPercentInGoal(const QString& line) {
+    m_percentInGoalLine = line;
     const PercentInGoalTexts t = PercentInGoal(line);
     lblPCgoal->setText(t.PCgoal);
     lbldenom->setText(t.Denom);
+}
+
+PercentInGoalFigure TDemographicsPage::PercentInGoalShown() const {
+    return {gbxPC->title(), m_percentInGoalLine};
 }
 
 void TDemographicsPage::ShowTimeInRange(const QString& goal, const QDate& today) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "statistics.h"
+
 #include <QDate>
 #include <QWidget>
 
@@ -55,6 +57,7 @@ public:
 
     // "QVZT1 PCGOAL" and "QVZT2 SHOWRATE" answers.
     void ShowPercentInGoal(const QString& line);
+    PercentInGoalFigure PercentInGoalShown() const;
     void ShowRateLine(const QString& line);
     // A goal chosen during the visit: the percent in goal no longer refers to it.
     void GreyPercentInGoal();
@@ -81,6 +84,7 @@ signals:
 
 private:
     bool m_showing = false;
+    QString m_percentInGoalLine;
     // What the time in range was last worked out for.
     QString m_ttrGoal;
     QDate m_ttrToday;

@@ -190,6 +190,31 @@ TEST(InrChartViewTest, GoalBandRunsBetweenTheGoalLimits) {
     EXPECT_TRUE(chart.GoalBandRect().isEmpty());
 }
 
+TEST(InrChartViewTest, PictureForPrintIsTheChartAtScaleShownOrNot) {
+    // Never shown, as on a new patient's Demographics, where the instructions cover it.
+    TInrChartView chart;
+    chart.resize(420, 350);
+    chart.AddINRPoint("2.0", "100", "01/01/24", false);
+    chart.AddINRPoint("3.0", "130", "01/31/24", true);
+    chart.Refresh();
+    chart.SetGoal("2.0-3.0");
+    const QImage picture = chart.Picture(3);
+    EXPECT_EQ(picture.size(), QSize(1260, 1050));
+    const QRectF band = chart.GoalBandRect();
+    ASSERT_FALSE(band.isEmpty());
+    const auto green = [&](qreal x, qreal y) {
+        const QColor c = picture.pixelColor(int(x * 3), int(y * 3));
+        return c.green() > c.red() + 20 && c.green() > c.blue() + 20;
+    };
+    const qreal x = band.left() + band.width() * 0.1;
+    EXPECT_TRUE(green(x, band.center().y()));
+    EXPECT_FALSE(green(x, band.top() - 3));
+    EXPECT_FALSE(green(x, band.bottom() + 3));
+    // The laboratory square where the view puts it.
+    const QPointF lab = chart.PointPosition(0) * 3;
+    EXPECT_LT(qGray(picture.pixel(lab.toPoint())), 80);
+}
+
 TEST(InrChartViewTest, OutsideResultsHaveTheirOwnShapeAndTheNewestDateItsLabel) {
     TInrChartView chart;
     chart.resize(420, 350);
