@@ -112,6 +112,7 @@ void TDemographicsPage::Store(VisitDraft& visit) const {
 
 void TDemographicsPage::GreyPercentInGoal() {
     lblPCgoal->setStyleSheet("color: grey;");
+    m_percentInGoalOtherGoal = true;
 }
 
 void TDemographicsPage::ToggleGroups() {
@@ -139,7 +140,7 @@ void TDemographicsPage::ShowPercentInGoal(const QString& line) {
 }
 
 PercentInGoalFigure TDemographicsPage::PercentInGoalShown() const {
-    return {gbxPC->title(), m_percentInGoalLine};
+    return {gbxPC->title(), m_percentInGoalLine, m_percentInGoalOtherGoal};
 }
 
 void TDemographicsPage::ShowTimeInRange(const QString& goal, const QDate& today) {

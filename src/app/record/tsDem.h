@@ -85,6 +85,7 @@ signals:
 private:
     bool m_showing = false;
     QString m_percentInGoalLine;
+    bool m_percentInGoalOtherGoal = false;
     // What the time in range was last worked out for.
     QString m_ttrGoal;
     QDate m_ttrToday;

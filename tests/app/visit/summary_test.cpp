@@ -113,6 +113,15 @@ const Case kCases[] = {
      },
      {{"EntriesHeading", "The newest 2 flowsheet entries"},
       {"Entries", kTenRows.section("\r\n", 0, 1)}}},
+    {"PercentInGoalOfTheGoalBeforeTheChange",
+     [](Snapshot& s) {
+         Established(s);
+         s.visit.Profile.Goal = "2.5-3.5";
+         s.percent.OtherGoal = true;
+     },
+     {{"Goal", "2.5-3.5"},
+      {"PercentInGoal",
+       "Percent in Goal (stable): 71% of 38 INR values (against the goal before this visit)"}}},
     {"GoalThatIsNoRange",
      [](Snapshot& s) {
          Established(s);

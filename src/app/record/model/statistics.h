@@ -17,6 +17,7 @@ PercentInGoalTexts PercentInGoal(const QString& line);
 struct PercentInGoalFigure {
     QString Caption; // kPercentInGoalStable or kPercentInGoalAll
     QString Line;    // the "QVZT1 PCGOAL" line shown
+    bool OtherGoal = false; // the goal was changed in this visit: the figure is for the old one
 };
 
 // "&Switch": the group's next caption and the second "QVZT1 PCGOAL" parameter.

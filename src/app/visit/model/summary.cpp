@@ -29,7 +29,9 @@ QString PercentInGoalText(const PercentInGoalFigure& f) {
     const QString values = GetPiece(f.Line, '^', 2).trimmed();
     if (percent.isEmpty() || values.isEmpty() || values == QLatin1String("0"))
         return caption + QStringLiteral(": none");
-    return QStringLiteral("%1: %2% of %3 INR values").arg(caption, percent, values);
+    QString text = QStringLiteral("%1: %2% of %3 INR values").arg(caption, percent, values);
+    if (f.OtherGoal) text += QStringLiteral(" (against the goal before this visit)");
+    return text;
 }
 
 // The daily milligrams, Sunday first; a day without a dose reads "-".
