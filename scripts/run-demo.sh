@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts Kalvera against the bundled training server with
-# demo data. The server runs on a free loopback port and stops when the client ends.
+# demo data. The server runs on a free loopback port and stops when the client ends. Builds every
+# program the README names. The demo's database and settings stay in $KALVERA_DEMO_DIR (default
+# ~/.local/share/kalvera-demo); remove that folder to start again from scratch.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/deps.sh
 BUILD=${BUILD_DIR:-build}
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target kalvera norvane-sim
+cmake --build "$BUILD" -j"$(nproc)" --target kalvera norvane-sim kalvera-call
 
 DATA=${KALVERA_DEMO_DIR:-$HOME/.local/share/kalvera-demo}
 mkdir -p "$DATA"

@@ -7,6 +7,7 @@
 #include "core/signon.h"
 #include "core/store.h"
 #include "core/users.h"
+#include "kalveraversion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -69,6 +70,7 @@ Administration (run and exit unless a serving option is also given):
   --orders DFN            print the patient's lab orders as JSON lines
 
   --help                  show this text
+  --version               show the version
 )";
 
 struct Args {
@@ -118,6 +120,9 @@ Args ParseArgs(const QStringList& argv) {
         };
         if (opt == "--help" || opt == "-h") {
             std::fputs(kUsage, stdout);
+            std::exit(0);
+        } else if (opt == "--version") {
+            std::fputs("norvane-sim " KALVERA_VERSION "\n", stdout);
             std::exit(0);
         } else if (opt == "--db") {
             a.db = value();

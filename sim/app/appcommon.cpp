@@ -5,6 +5,9 @@
 #include "settings.h"
 #include "users.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 
 namespace sim::app {
@@ -144,8 +147,23 @@ QString Duz(const CallEnv& env) {
     return env.session.duz;
 }
 
+namespace {
+
+// The installed templates when the program runs from its installed place, else the sources'.
+QString DefaultReportFolder() {
+    if (QCoreApplication::instance()) {
+        const QString installed = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                                  "/../" KAL_SIM_REPORT_INSTALLED) +
+                                  '/';
+        if (QFileInfo::exists(installed + "CVisit.rav")) return installed;
+    }
+    return QStringLiteral(KAL_SIM_REPORT_DIR);
+}
+
+} // namespace
+
 QString ReportFolder(Store& store) {
-    QString folder = SiteSetting(store, "reports.folder", QStringLiteral(KAL_SIM_REPORT_DIR));
+    QString folder = SiteSetting(store, "reports.folder", DefaultReportFolder());
     if (!folder.endsWith('/')) folder += '/';
     return folder;
 }

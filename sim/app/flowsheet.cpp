@@ -130,6 +130,36 @@ QStringList Flowsheet(CallEnv& env, const Request& req) {
     return out;
 }
 
+// The patient's newest entry when it holds exactly what a filing brings: a workstation that
+// lost the reply to a filing sends the same list again, and that is the same visit.
+qint64 SameAsNewest(Store& store, const QString& dfn, const Entry& e, const QStringList& comments,
+                    const QStringList& letters, const QStringList& newComplications) {
+    QSqlQuery q = store.Exec("SELECT id, entry_date, inr, location, pill_strength, twd, daily, "
+                             "notice, extra, author, indication, goal, visit_kind, state, clinic, "
+                             "complication_code FROM entries WHERE dfn = ? AND deleted = 0 "
+                             "ORDER BY id DESC LIMIT 1",
+                             {dfn});
+    if (!q.next()) return 0;
+    const QStringList stored = {
+        q.value(1).toString(),  q.value(2).toString(),  q.value(3).toString(),
+        q.value(4).toString(),  q.value(5).toString(),  q.value(6).toString(),
+        q.value(7).toString(),  q.value(8).toString(),  q.value(9).toString(),
+        q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
+        q.value(13).toString(), q.value(14).toString()};
+    const QStringList sent = {Iso(e.date), e.inr,       e.location, e.pillStrength, e.twd,
+                              e.daily,     e.notice,    e.extra,    e.author,       e.indication,
+                              e.goal,      e.visitKind, e.state,    e.clinic};
+    if (stored != sent) return 0;
+    const qint64 id = q.value(0).toLongLong();
+    if (e.complicationCode > 0 && q.value(15).toInt() != e.complicationCode) return 0;
+    const QStringList k = ReadLines(store, id, "K");
+    if (k.size() < newComplications.size() ||
+        k.mid(k.size() - newComplications.size()) != newComplications)
+        return 0;
+    if (ReadLines(store, id, "C") != comments || ReadLines(store, id, "L") != letters) return 0;
+    return id;
+}
+
 QStringList FileVisit(CallEnv& env, const Request& req) {
     QMap<QString, QString> items = ListArg(req, 0);
     QString dfn = items.value("0").trimmed();
@@ -185,6 +215,9 @@ QStringList FileVisit(CallEnv& env, const Request& req) {
     QStringList letters;
     for (int i = 0; i < m; ++i)
         letters << items.value(QString::number(7 + n + i));
+
+    if (const qint64 same = SameAsNewest(env.store, dfn, e, comments, letters, newComplications))
+        return {QString::number(same)};
 
     // A temporarily saved entry is the one resumed: it is replaced, keeping its complications.
     QVariant temp = env.store.Scalar("SELECT id, complication_code FROM entries WHERE dfn = ? "

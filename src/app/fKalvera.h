@@ -12,6 +12,9 @@ class QMenu;
 class QTabWidget;
 class QWindow;
 class TBridgeCommentDlg;
+class TConsultPanel;
+class TFilingSteps;
+class TVisitFiler;
 class TDemographicsPage;
 class TEnterInformationPage;
 class TExitPage;
@@ -89,6 +92,9 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose();
+    // "QVZT1 UNLOCK", only for a record this run holds (Session.RecordLocked); every path that
+    // ends the run releases the record through here.
+    void ReleaseRecordLock();
     // Sets the locations of the progress note of this run and signs it.
     void FilePendingNote();
     // The local lab orders of the visit, with the provider check (visit filing).
@@ -142,6 +148,22 @@ public:
     void stgACEditSelect(int row);
     void btnEditOKClick();
     void ckbEditDelClick();
+
+    // ---- Filing the visit (fKalveraFiling.cpp) ----
+    // "&Complete visit" and "&Temp Save".
+    void btnCompClick();
+    void btnTempSaveClick();
+    // After the intake note is signed: the pending consults, offered for linking.
+    void CheckPendingConsults();
+    // The consult panel's "&OK" and "&Cancel".
+    void btnConsultClick();
+    void btnCanConClick();
+    // "&View/Edit" of the discharge note: the reason's sentence put into the note; false, with
+    // the user told, when the reason's fields are missing.
+    bool ComposeDischargeNoteClick();
+    // Pending consults are listed: the program stays open after the filing.
+    bool ConsultsPending() const;
+    TConsultPanel* pnlConsult = nullptr;
 
     // ---- Frame operations ----
     void mnuExitClick();
@@ -207,7 +229,14 @@ private:
     void RefreshNoteOnExit();
     void SubmitNote();
     void PrintLetter(LetterKind kind);
+    void ConnectFiling();
+    friend class TWindowFilingSteps;
+    std::shared_ptr<TFilingSteps> m_filingSteps;
+    std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
+    // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
+    // ended): the start-up does no further step.
+    void GoOn() const;
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.
     void ShowTabQuietly(QWidget* page);
@@ -227,5 +256,6 @@ private:
     bool m_halted = false;
     bool m_closed = false;
     bool m_closingOnTimeout = false;
+    bool m_lockAsked = false; // "QVZT1 LOCK" was sent and its answer never came
     bool m_stayOnTop = false;
 };

@@ -8,6 +8,7 @@
 #include "clinical/tsComplications.h"
 #include "cosign.h"
 #include "dates.h"
+#include "discharge.h"
 #include "encounter.h"
 #include "exceptions.h"
 #include "letters.h"
@@ -31,6 +32,12 @@ void TfrmKalvera::ConnectNotes() {
             ShowErrorText(e.Message());
         }
     });
+    connect(tsExit, &TExitPage::DischargeReasonToggled, this,
+            [this](DischargeReason reason, bool ticked) {
+                tsExit->Store(Visit);
+                TickDischargeReason(Visit.Discharge, reason, ticked);
+                tsExit->Show(Visit);
+            });
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (pcMain->widget(index) == tsExit) RefreshNoteOnExit();
     });
@@ -53,7 +60,26 @@ void TfrmKalvera::ExitActed(int code) {
         CancelNote(Visit);
         break;
     case Action::SubmitNote:
+        if (Visit.Note.Opener == NoteKind::Discharge) Visit.Discharge.SignShown = true;
         SubmitNote();
+        break;
+    case Action::DischargeNote:
+        OpenDischargeNote(Visit, Dates::Today());
+        break;
+    case Action::ComposeDischarge:
+        if (Visit.Note.Opener != NoteKind::Discharge || !Visit.Note.EditorOpen) return;
+        ComposeDischargeNoteClick();
+        break;
+    case Action::CloseDischarge:
+        CloseDischargeNote(Visit);
+        break;
+    case Action::DischargeEdited:
+        // Typing in the reasons' fields: only the sign button follows.
+        DischargeFieldsChanged(Visit.Discharge);
+        tsExit->Show(Visit);
+        return;
+    case Action::SignNote:
+        if (Visit.Note.Opener == NoteKind::Discharge) Visit.Discharge.SignShown = true;
         break;
     case Action::CompletedVisitLetter:
     case Action::MissedAppointmentLetter:
@@ -167,17 +193,28 @@ void TfrmKalvera::SubmitNote() {
             return;
         }
     }
+    // A discharge note inactivates the patient: confirmed first, and its reason's text goes in.
+    if (IsDischargeNote(Visit)) {
+        if (ShowMessageBox(kConfirmDischargeText, kConfirmDischargeCaption,
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (!Visit.Discharge.Composed && !ComposeDischargeNoteClick()) return;
+    }
     SetEClinic(Visit);
     Session.NoteIEN = NoteFiling::CreateNote(Visit);
     Visit.Note.CosignPurpose = Cosign::kNote;
     NoteFiling::CheckCosigner(Visit, Visit.Note.Title, CosignWindow(), {});
     Visit.Note.EditorOpen = false;
     Visit.Note.Submitted = true;
+    if (IsDischargeNote(Visit) && !Session.NoteIEN.isEmpty()) SetDischarged(Visit, true);
 }
 
 void TfrmKalvera::FilePendingNote() {
     if (Session.NoteIEN.isEmpty()) return;
     NoteFiling::FilePendingNote(Visit, tsExit->SignatureCode());
+    // A signed intake note may complete a pending consult (not while the window closes).
+    if (!m_closed && !Visit.Note.Title.isEmpty() && Visit.Note.Title == Site.IntakeNoteTitle)
+        CheckPendingConsults();
 }
 
 // ---- Letters and orders ---------------------------------------------------------------------

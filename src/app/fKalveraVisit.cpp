@@ -63,6 +63,7 @@ void TfrmKalvera::ConnectVisit() {
     host.ClinicName = [this] { return Site.ClinicName; };
     host.PatientDFN = [this] { return Session.PatientDFN; };
     host.NewPatient = [this] { return Session.NewPatient; };
+    host.LockedRecord = [this] { return Session.RecordLocked ? Session.PatientDFN : QString(); };
 
     THeaderPanel* h = pnlTop;
     connect(h, &THeaderPanel::ClinicChosen, this, &TfrmKalvera::cbxSiteSelect);
@@ -124,6 +125,8 @@ void TfrmKalvera::ConnectVisit() {
         if (previous >= 0 && pcMain->widget(previous) == tsUp && index != previous)
             btnCUpdateClick();
     });
+
+    ConnectFiling();
 }
 
 void TfrmKalvera::ShowVisit() {
@@ -201,7 +204,7 @@ void TfrmKalvera::btnSExitClick() {
         }
     }
     try {
-        CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+        ReleaseRecordLock();
     } catch (const EBrokerError& e) {
         ShowErrorText(e.Message());
     }

@@ -309,12 +309,15 @@ QByteArray TDUVUrizod::CallForBuffer() {
 
 void TDUVUrizod::Call() {
     if (m_clearResults) m_results.clear();
-    const QByteArray data = CallForBuffer();
-    m_results.append(SplitResultLines(FromCp1252(data)));
+    QStringList lines = Cp1252Lines(CallForBuffer());
+    if (m_results.isEmpty())
+        m_results = std::move(lines);
+    else
+        m_results.append(std::move(lines));
 }
 
 void TDUVUrizod::CallIntoList(QStringList& lines) {
-    lines = SplitResultLines(FromCp1252(CallForBuffer()));
+    lines = Cp1252Lines(CallForBuffer());
 }
 
 QString TDUVUrizod::CallForString() {

@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <map>
+#include <mutex>
 #include <utility>
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -195,18 +196,32 @@ QString Ipv4Text(const QHostAddress& address) {
     return ok ? QHostAddress(v4).toString() : address.toString();
 }
 
+// The first IPv4 address the workstation's name resolves to, looked up once per name and
+// process: a name lookup at every connect would sit on the path of every sign-on.
+QString NamedAddress(const QString& name) {
+    static std::mutex guard;
+    static QString lookedUp; // the name last looked up
+    static QString address;
+    static bool done = false;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (done && name == lookedUp) return address;
+    address.clear();
+    const QHostInfo info = QHostInfo::fromName(name);
+    for (const QHostAddress& a : info.addresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            address = a.toString();
+            break;
+        }
+    lookedUp = name;
+    done = true;
+    return address;
+}
+
 // The workstation's IPv4 text and host name for the connect request.
 QPair<QString, QString> LocalIdentity(const QTcpSocket& connected) {
     const QString name = QHostInfo::localHostName();
     QString address;
-    if (!name.isEmpty()) {
-        const QHostInfo info = QHostInfo::fromName(name);
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                address = a.toString();
-                break;
-            }
-    }
+    if (!name.isEmpty()) address = NamedAddress(name);
     if (address.isEmpty()) address = Ipv4Text(connected.localAddress());
     return {address, name};
 }

@@ -16,24 +16,28 @@ int AverageCharWidth(const QFontMetrics& metrics) {
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")));
 }
 
+namespace {
+int Held(qint64 pixels) {
+    return int(std::clamp<qint64>(pixels, -kStopLimit, kStopLimit));
+}
+
+// The n-th stop, extending the list at equal steps past its end.
+int StopAt(const QList<int>& stops, int n, int defaultStep) {
+    if (stops.isEmpty()) return Held(qint64(n + 1) * defaultStep);
+    if (n < stops.size()) return stops[n];
+    const qint64 last = std::abs(qint64(stops.last()));
+    qint64 step = stops.size() > 1 ? last - std::abs(qint64(stops[stops.size() - 2])) : last;
+    if (step <= 0) step = defaultStep;
+    return Held(last + qint64(n - stops.size() + 1) * step); // continued stops are left-aligned
+}
+} // namespace
+
 QList<int> PixelStops(const QList<int>& positions, bool inPixels, int avgCharWidth) {
     QList<int> out;
     for (int p : positions)
-        out.append(inPixels ? p : p * avgCharWidth);
+        out.append(Held(inPixels ? qint64(p) : qint64(p) * avgCharWidth));
     return out;
 }
-
-namespace {
-// The n-th stop, extending the list at equal steps past its end.
-int StopAt(const QList<int>& stops, int n, int defaultStep) {
-    if (stops.isEmpty()) return (n + 1) * defaultStep;
-    if (n < stops.size()) return stops[n];
-    const int last = std::abs(stops.last());
-    int step = stops.size() > 1 ? last - std::abs(stops[stops.size() - 2]) : last;
-    if (step <= 0) step = defaultStep;
-    return last + int(n - stops.size() + 1) * step; // continued stops are left-aligned
-}
-} // namespace
 
 QList<int> LayoutSegments(const QList<int>& widths, const QList<int>& stops, int indent,
                           int defaultStep) {
@@ -49,6 +53,10 @@ QList<int> LayoutSegments(const QList<int>& widths, const QList<int>& stops, int
                 if (std::abs(stop) > end) {
                     left = stop >= 0 ? stop : std::max(end, -stop - widths[i]);
                     ++next;
+                    break;
+                }
+                if (std::abs(stop) >= kStopLimit) { // no stop lies beyond
+                    left = end;
                     break;
                 }
             }

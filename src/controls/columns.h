@@ -13,6 +13,10 @@ namespace QVColumns {
 int AverageCharWidth(int alphabetWidth);
 int AverageCharWidth(const QFontMetrics& metrics);
 
+// Stops are held within this many pixels either way (far off any screen), so that positions of
+// any size lay out without overflow; a segment past the last such stop follows the previous one.
+inline constexpr int kStopLimit = 1 << 24;
+
 QList<int> PixelStops(const QList<int>& positions, bool inPixels, int avgCharWidth);
 
 // Left edge of each segment of a tab-separated text, relative to the item's left edge. The first

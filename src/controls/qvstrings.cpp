@@ -44,7 +44,7 @@ QList<int> ParseTabPositions(const QString& text) {
     QList<int> out = ParseNumbers(text);
     if (out.size() > kMaxTabs) out.resize(kMaxTabs);
     for (qsizetype i = 1; i < out.size(); ++i)
-        if (std::abs(out[i]) <= std::abs(out[i - 1]))
+        if (std::abs(qint64(out[i])) <= std::abs(qint64(out[i - 1])))
             throw Exception(QStringLiteral("Tab positions must be in ascending order"));
     return out;
 }

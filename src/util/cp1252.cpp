@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // Windows-1252 characters of the bytes 0x80..0x9F; 0 where the code page has none.
@@ -15,8 +18,7 @@ const QHash<char16_t, unsigned char>& ReverseHigh() {
     static const QHash<char16_t, unsigned char> table = [] {
         QHash<char16_t, unsigned char> t;
         for (int i = 0; i < 32; ++i)
-            if (kHigh[i])
-                t.insert(kHigh[i], static_cast<unsigned char>(0x80 + i));
+            if (kHigh[i]) t.insert(kHigh[i], static_cast<unsigned char>(0x80 + i));
         return t;
     }();
     return table;
@@ -24,26 +26,54 @@ const QHash<char16_t, unsigned char>& ReverseHigh() {
 
 } // namespace
 
-QString FromCp1252(const QByteArray& bytes) {
-    QString out;
-    out.resize(bytes.size());
-    QChar* d = out.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes.at(i));
-        char16_t u = b;
-        if (b >= 0x80 && b <= 0x9F && kHigh[b - 0x80])
-            u = kHigh[b - 0x80];
-        d[i] = QChar(u);
+QString FromCp1252(const char* bytes, qsizetype size) {
+    // As Latin-1 first, then the few bytes 0x80..0x9F that Windows-1252 gives other characters.
+    QString out = QString::fromLatin1(bytes, size);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    qsizetype i = 0;
+    for (; i + 8 <= size; i += 8) {
+        quint64 word;
+        std::memcpy(&word, b + i, 8);
+        if (word & 0x8080808080808080ull) break;
     }
+    if (i == size) return out;
+    QChar* d = out.data();
+    for (; i < size; ++i)
+        if ((b[i] & 0xE0) == 0x80 && kHigh[b[i] - 0x80]) d[i] = QChar(kHigh[b[i] - 0x80]);
     return out;
+}
+
+QString FromCp1252(const QByteArray& bytes) {
+    return FromCp1252(bytes.constData(), bytes.size());
+}
+
+QStringList Cp1252Lines(const QByteArray& bytes) {
+    QStringList lines;
+    const char* const begin = bytes.constData();
+    const char* const end = begin + bytes.size();
+    auto next = [end](const char* from, char c) {
+        const void* at = std::memchr(from, c, size_t(end - from));
+        return at ? static_cast<const char*>(at) : end;
+    };
+    // The next CR and the next LF at or after the line's start (or the end), each found once.
+    const char* cr = next(begin, '\r');
+    const char* lf = next(begin, '\n');
+    for (const char* p = begin; p < end;) {
+        if (cr < p) cr = next(p, '\r');
+        if (lf < p) lf = next(p, '\n');
+        const char* eol = std::min(cr, lf);
+        lines.append(FromCp1252(p, eol - p));
+        if (eol == end) break;
+        p = eol + 1;
+        if (*eol == '\r' && p < end && *p == '\n') ++p;
+    }
+    return lines;
 }
 
 unsigned char Cp1252Code(QChar c) {
     const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return static_cast<unsigned char>(u);
-    if (u >= 0x80 && u <= 0x9F)
-        return kHigh[u - 0x80] ? '?' : static_cast<unsigned char>(u);
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) return static_cast<unsigned char>(u);
+    if (u >= 0x80 && u <= 0x9F) return kHigh[u - 0x80] ? '?' : static_cast<unsigned char>(u);
     return ReverseHigh().value(u, '?');
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <array>
 #include <map>
 #include <memory>
 
@@ -33,15 +34,34 @@ quint32 CrcTableEntry(quint32 c) {
     return c;
 }
 
-const quint32* CrcTable() {
-    static quint32 table[256];
-    static bool ready = [] {
+// Slicing by eight: table[k][b] is the CRC of byte b followed by k zero bytes, so eight bytes
+// are taken in at once.
+using CrcTables = std::array<std::array<quint32, 256>, 8>;
+
+const CrcTables& CrcTable() {
+    static const CrcTables tables = [] {
+        CrcTables t{};
         for (quint32 n = 0; n < 256; ++n)
-            table[n] = CrcTableEntry(n);
-        return true;
+            t[0][n] = CrcTableEntry(n);
+        for (quint32 n = 0; n < 256; ++n)
+            for (size_t k = 1; k < 8; ++k)
+                t[k][n] = (t[k - 1][n] >> 8) ^ t[0][t[k - 1][n] & 0xFF];
+        return t;
     }();
-    (void)ready;
-    return table;
+    return tables;
+}
+
+quint32 CrcUpdate(quint32 crc, const unsigned char* p, size_t size) {
+    const CrcTables& t = CrcTable();
+    for (; size >= 8; p += 8, size -= 8) {
+        const quint32 lo =
+            crc ^ (quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24);
+        crc = t[7][lo & 0xFF] ^ t[6][(lo >> 8) & 0xFF] ^ t[5][(lo >> 16) & 0xFF] ^ t[4][lo >> 24] ^
+              t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+    }
+    for (; size > 0; ++p, --size)
+        crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
+    return crc;
 }
 
 // Built at run time so the search texts themselves do not occur in the program file.
@@ -78,9 +98,8 @@ bool TFileScan::ReadBlock() {
 }
 
 void TFileScan::TakeIn(const QByteArray& block) {
-    const quint32* table = CrcTable();
-    for (char ch : block)
-        m_crc = table[(m_crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (m_crc >> 8);
+    m_crc = CrcUpdate(m_crc, reinterpret_cast<const unsigned char*>(block.constData()),
+                      size_t(block.size()));
     if (m_versionDone) return;
 
     // A start marker followed by the end marker, with no other start between them and not too

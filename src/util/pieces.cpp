@@ -3,15 +3,12 @@
 #include "cp1252.h"
 
 QString GetPiece(const QString& text, QChar delim, int n) {
-    if (text.isEmpty())
-        return {};
-    if (n < 1)
-        n = 1;
+    if (text.isEmpty()) return {};
+    if (n < 1) n = 1;
     qsizetype start = 0;
     for (int i = 1; i < n; ++i) {
         const qsizetype p = text.indexOf(delim, start);
-        if (p < 0)
-            return {};
+        if (p < 0) return {};
         start = p + 1;
     }
     const qsizetype end = text.indexOf(delim, start);
@@ -19,20 +16,34 @@ QString GetPiece(const QString& text, QChar delim, int n) {
 }
 
 QString GetPieces(const QString& text, QChar delim, int first, int last) {
-    if (first > last)
-        return {};
+    if (first > last) return {};
     QString out;
     for (int n = first; n <= last; ++n) {
         out += GetPiece(text, delim, n);
-        if (n < last)
-            out += delim;
+        if (n < last) out += delim;
     }
     return out;
 }
 
+TPieces::TPieces(QStringView text, QChar delim) : m_text(text) {
+    if (text.isEmpty()) return;
+    m_starts.append(0);
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    for (const QChar* c = begin; c != end; ++c)
+        if (*c == delim) m_starts.append(c - begin + 1);
+}
+
+QStringView TPieces::View(int n) const {
+    if (n < 1) n = 1;
+    if (n > m_starts.size()) return {};
+    const qsizetype start = m_starts[n - 1];
+    const qsizetype end = n < m_starts.size() ? m_starts[n] - 1 : m_text.size();
+    return m_text.mid(start, end - start);
+}
+
 int CountOccurrences(const QString& text, const QString& sub) {
-    if (sub.isEmpty())
-        return 0;
+    if (sub.isEmpty()) return 0;
     int count = 0;
     qsizetype i = 0;
     while (i + sub.size() <= text.size()) {
@@ -47,8 +58,7 @@ int CountOccurrences(const QString& text, const QString& sub) {
 }
 
 QString SanitizeLine(const QString& line, int tabWidth) {
-    if (tabWidth < 1)
-        tabWidth = 1;
+    if (tabWidth < 1) tabWidth = 1;
     QString out;
     for (QChar ch : line) {
         const int c = Cp1252Code(ch);
@@ -72,9 +82,13 @@ QString SanitizeLine(const QString& line, int tabWidth) {
     return out;
 }
 
-void CopyLines(const QStringList& source, QStringList& target) { target = source; }
+void CopyLines(const QStringList& source, QStringList& target) {
+    target = source;
+}
 
-void AppendLines(const QStringList& source, QStringList& target) { target += source; }
+void AppendLines(const QStringList& source, QStringList& target) {
+    target += source;
+}
 
 QStringList SplitResultLines(const QString& data) {
     QStringList lines;
@@ -85,25 +99,21 @@ QStringList SplitResultLines(const QString& data) {
         const QChar c = data.at(i);
         if (c == '\r' || c == '\n') {
             lines.append(data.mid(start, i - start));
-            if (c == '\r' && i + 1 < n && data.at(i + 1) == '\n')
-                ++i;
+            if (c == '\r' && i + 1 < n && data.at(i + 1) == '\n') ++i;
             start = i + 1;
         }
         ++i;
     }
-    if (start < n)
-        lines.append(data.mid(start));
+    if (start < n) lines.append(data.mid(start));
     return lines;
 }
 
 QStringList MemoLines(const QString& text, int width) {
     QStringList out;
-    if (text.isEmpty())
-        return out;
+    if (text.isEmpty()) return out;
     QStringList paragraphs = SplitResultLines(text);
     // A text ending in a line break has an empty last line in a memo.
-    if (text.endsWith('\n') || text.endsWith('\r'))
-        paragraphs.append(QString());
+    if (text.endsWith('\n') || text.endsWith('\r')) paragraphs.append(QString());
     for (const QString& para : paragraphs) {
         if (para.size() <= width) {
             out.append(para);
@@ -131,8 +141,7 @@ QStringList MemoLines(const QString& text, int width) {
                 pos = next;
             }
         }
-        if (pos < para.size())
-            out.append(para.mid(pos));
+        if (pos < para.size()) out.append(para.mid(pos));
     }
     return out;
 }

@@ -2,10 +2,26 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+#include <QVarLengthArray>
 
 // Caret-piece routines. Pieces are numbered from 1; an absent piece reads as empty.
 QString GetPiece(const QString& text, QChar delim, int n);
 QString GetPieces(const QString& text, QChar delim, int first, int last);
+
+// The pieces of one text, found in one pass, for reading several of them: Piece(n) is
+// GetPiece(text, delim, n). Holds a view, so the text must outlive it.
+class TPieces {
+public:
+    TPieces(QStringView text, QChar delim);
+    QStringView View(int n) const;
+    QString Piece(int n) const { return View(n).toString(); }
+    int Count() const { return int(m_starts.size()); }
+
+private:
+    QStringView m_text;
+    QVarLengthArray<qsizetype, 16> m_starts; // where each piece begins
+};
 
 // Non-overlapping occurrences of a non-empty sub-text.
 int CountOccurrences(const QString& text, const QString& sub);

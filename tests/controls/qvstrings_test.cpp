@@ -37,7 +37,7 @@ TEST(TQVTranslator, ShowsChosenPiecesWithTrailingSeparatorsRemoved) {
 
 TEST(TQVTranslator, TabPositionsMustAscendByAbsoluteValue) {
     EXPECT_EQ(ParseTabPositions("5,-45"), (QList<int>{5, -45}));
-    for (const char* bad : {"5,3", "5,5", "5,-3", "-10,9"}) {
+    for (const char* bad : {"5,3", "5,5", "5,-3", "-10,9", "-2147483648,2147483647"}) {
         try {
             ParseTabPositions(QString::fromLatin1(bad));
             ADD_FAILURE() << bad;
@@ -194,6 +194,9 @@ TEST(QVColumns, SegmentsStartAtTheNextStopBeyondThePreviousText) {
     const QList<int> stops = QVColumns::PixelStops({5, 45}, false, avg);
     ASSERT_EQ(stops, (QList<int>{35, 315}));
     EXPECT_EQ(QVColumns::PixelStops({5, 45}, true, avg), (QList<int>{5, 45}));
+    // Positions of any size are held off the screen instead of overflowing.
+    EXPECT_EQ(QVColumns::PixelStops({-1477777777, 2000000000}, false, avg),
+              (QList<int>{-QVColumns::kStopLimit, QVColumns::kStopLimit}));
     struct Case {
         QList<int> widths;
         QList<int> stops;
@@ -204,6 +207,10 @@ TEST(QVColumns, SegmentsStartAtTheNextStopBeyondThePreviousText) {
         {{20, 28, 10}, stops, {2, 35, 315}},
         {{80, 28}, {35, -315}, {2, 287}},              // right-aligned at 45
         {{10, 10, 10, 10}, {30, 60}, {2, 30, 60, 90}}, // past the last stop: equal steps
+        // Stops far off the screen: the one after the last follows the previous segment.
+        {{10, 10, 10},
+         {QVColumns::kStopLimit},
+         {2, QVColumns::kStopLimit, QVColumns::kStopLimit + 10}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QVColumns::LayoutSegments(c.widths, c.stops, 2, 56), c.lefts);

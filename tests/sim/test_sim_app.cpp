@@ -394,6 +394,32 @@ TEST_F(SimApp, TemporarySaveIsReplacedWhenCompleted) {
     EXPECT_EQ(entries().size(), before.size() + 1);
 }
 
+TEST_F(SimApp, RepeatedFilingIsStoredOnce) {
+    const auto entries = [&] { return ParseFlowsheet(Call("QVZT1 FLOWTT", {Lit("100")})); };
+    const int before = entries().size();
+    const QString record = "12/22/2026^^2.6^KovanMC^5^35^5|5|5|5|5|5|5^^^10^A Fib^2.0-3.0^0";
+    const QStringList list = VisitList(
+        "100", record, "SAVE", "35^1^^40|12/22/2026|KovanMC", "11|12/21/2026^MB:Hematuria^",
+        {"Stable.", "Next draw: 01/05/2027 -DC"}, {"Dear Ms. Anderson,"});
+    const QString first = Value("QVZT1 COMPTEST", {List(list)});
+    // The reply was lost and the same list comes again: the same entry, nothing added.
+    EXPECT_EQ(Value("QVZT1 COMPTEST", {List(list)}), first);
+    const QList<Row> rows = entries();
+    ASSERT_EQ(rows.size(), before + 1);
+    EXPECT_EQ(rows.last().complications.size(), 2);
+    EXPECT_EQ(store
+                  ->Scalar("SELECT count(*) FROM labs WHERE dfn = '100' AND test = 'HCT' AND "
+                           "value = '40'")
+                  .toInt(),
+              1);
+
+    // Any difference is another visit.
+    QStringList other = list;
+    other[7] = "Next draw: 01/06/2027 -DC";
+    EXPECT_NE(Value("QVZT1 COMPTEST", {List(other)}), first);
+    EXPECT_EQ(entries().size(), before + 2);
+}
+
 TEST_F(SimApp, ComplicationFiledAloneJoinsTheEntryInProgress) {
     Call("11", "QVZT3 COMPENT",
          {Lit("102"), Lit("11"), Lit("1"), Lit("MB:Hematuria^         entered: 12/22/2026 -EB"),

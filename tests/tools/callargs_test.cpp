@@ -51,6 +51,14 @@ TEST(CallCommand, ParamWords) {
     EXPECT_EQ(params[5].Kind, list);
     EXPECT_EQ(params[5].Mult.Count(), 0);
 
+    // A carriage return that ends no line is text, wherever it stands.
+    QTemporaryFile inner;
+    ASSERT_TRUE(inner.open());
+    inner.write("\r=a\nC=x\ry");
+    inner.close();
+    ApplyCallParam(params, 6, "list@" + inner.fileName());
+    EXPECT_EQ(params[6].Mult.Items(), (QList<QPair<QString, QString>>{{"\r", "a"}, {"C", "x\ry"}}));
+
     EXPECT_THROW(ApplyCallParam(params, 6, "list:novalue"), Exception);
     EXPECT_THROW(ApplyCallParam(params, 6, "list@/nonexistent/file"), Exception);
 }

@@ -22,6 +22,25 @@ TEST(FileCRC32, KnownValues) {
     EXPECT_EQ(FileCRC32("/nonexistent/file"), 0u);
 }
 
+TEST(FileCRC32, KnownValuesOfVariedBytes) {
+    // Eight bytes are taken in at a time: lengths around that and every byte value in use.
+    QByteArray varied;
+    for (qint64 i = 0; i < 100003; ++i)
+        varied.append(char(((i * i * 31 + i * 7 + 3) >> 3) & 0xFF));
+    const struct {
+        QByteArray bytes;
+        quint32 crc;
+    } cases[] = {
+        {"123456789", 0xCBF43926u},
+        {"The quick brown fox jumps over the lazy dog", 0x414FA339u},
+        {varied, 0xC527D143u},
+    };
+    for (const auto& c : cases) {
+        QTemporaryFile f;
+        EXPECT_EQ(FileCRC32(TempFileWith(c.bytes, f)), c.crc) << c.bytes.size();
+    }
+}
+
 TEST(FileVersionValue, OwnProgramCarriesItsStringsOthersDoNot) {
     // The test program links the utilities, so it carries the block.
     const QString self = QStringLiteral("/proc/self/exe");

@@ -5,14 +5,63 @@
 
 #include <cmath>
 
+TEST(StrToInt, ReadsWhatTheC_LocaleReadsSurroundingBlanksAllowed) {
+    const char* texts[] = {
+        "0",           "7",         "-0",         "007",        "-12",        "123456789",
+        "-123456789",  "999999999", "1234567890", "2147483647", "2147483648", "-2147483648",
+        "-2147483649", "+5",        " 42 ",       "\t-3\n",     "",           "-",
+        "+",           "--1",       "1-",         "1.0",        "1e3",        "0x10",
+        "12a",         "1 2",       "٣",          "-٣"};
+    for (const char* text : texts) {
+        const QString t = QString::fromUtf8(text);
+        bool ok = false;
+        const int expected = t.trimmed().toInt(&ok);
+        EXPECT_EQ(StrToIntDef(t, -99999), ok ? expected : -99999) << text;
+        if (ok)
+            EXPECT_EQ(StrToInt(t), expected) << text;
+        else
+            EXPECT_THROW(StrToInt(t), EConvertError) << text;
+    }
+}
+
 TEST(TryStrToFloat, ReadsWhatTheC_LocaleReadsExceptNanInfinityAndHex) {
     // Every text reads as QString::toDouble reads it, surrounding blanks allowed.
-    const char* same[] = {"2.5",   " 2.5 ", "+1.5",  "-0.25", ".5",     "5.",  "-.5",
-                          "+.5",   "007",   "1e3",   "1E+03", "1.5e-3", "-0",  "0",
-                          "12345678901234567890", "2.5000000000000001", "1e308", "1e309",
-                          "1e-400", "",     "+",     "-",     ".",      "e5",  "1e",
-                          "1-2",   "++1",   "+-1",   "-+1",   "1.5.5",  "1,5", "1 000",
-                          "abc",   "1.5x",  "\t3\n", "٣"};
+    const char* same[] = {"2.5",
+                          " 2.5 ",
+                          "+1.5",
+                          "-0.25",
+                          ".5",
+                          "5.",
+                          "-.5",
+                          "+.5",
+                          "007",
+                          "1e3",
+                          "1E+03",
+                          "1.5e-3",
+                          "-0",
+                          "0",
+                          "12345678901234567890",
+                          "2.5000000000000001",
+                          "1e308",
+                          "1e309",
+                          "1e-400",
+                          "",
+                          "+",
+                          "-",
+                          ".",
+                          "e5",
+                          "1e",
+                          "1-2",
+                          "++1",
+                          "+-1",
+                          "-+1",
+                          "1.5.5",
+                          "1,5",
+                          "1 000",
+                          "abc",
+                          "1.5x",
+                          "\t3\n",
+                          "٣"};
     for (const char* text : same) {
         const QString t = QString::fromUtf8(text);
         bool ok = false;

@@ -8,11 +8,24 @@ TEST(GetPiece, Table) {
         int n;
         const char* want;
     } cases[] = {
-        {"a^b^c", 2, "b"}, {"a^b^c", 4, ""}, {"a^b^", 3, ""}, {"a^b", 0, "a"},
-        {"", 1, ""},       {"abc", 2, ""},   {"abc", 1, "abc"}, {"^x", 1, ""}, {"^x", 2, "x"},
+        {"a^b^c", 2, "b"}, {"a^b^c", 4, ""},  {"a^b^", 3, ""}, {"a^b", 0, "a"}, {"", 1, ""},
+        {"abc", 2, ""},    {"abc", 1, "abc"}, {"^x", 1, ""},   {"^x", 2, "x"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(GetPiece(c.text, '^', c.n), c.want) << c.text << " piece " << c.n;
+        const QString text = c.text;
+        EXPECT_EQ(TPieces(text, '^').Piece(c.n), c.want) << c.text << " split, piece " << c.n;
+    }
+}
+
+TEST(Pieces, EveryPieceOfALineIsItsGetPiece) {
+    for (const QString text :
+         {"1.2|x^^3^a|b|c^^", "^", "^^", "single", "a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r"}) {
+        const TPieces pieces(text, '^');
+        EXPECT_EQ(pieces.Count(), text.count('^') + 1) << qPrintable(text);
+        for (int n = 0; n <= pieces.Count() + 1; ++n)
+            EXPECT_EQ(pieces.Piece(n), GetPiece(text, '^', n)) << qPrintable(text) << " " << n;
+    }
 }
 
 TEST(GetPieces, RangesKeepDelimitersOfMissingPieces) {

@@ -30,6 +30,10 @@ TCallCommand ParseCallCommand(const QStringList& arguments) {
             command.help = true;
             return command;
         }
+        if (argument == QLatin1String("--version")) {
+            command.version = true;
+            return command;
+        }
         if (argument == QLatin1String("--context")) {
             if (i + 1 >= arguments.size()) {
                 command.error = QStringLiteral("--context needs a name (\"\" for none).");
@@ -77,16 +81,17 @@ void ApplyCallParam(TParams& params, int index, const QString& word) {
         param.Kind = list;
         const QString path = word.mid(5);
         QFile file(path);
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        if (!file.open(QIODevice::ReadOnly))
             throw Exception("Cannot read the list file " + path + ".");
-        int lineNumber = 0;
-        while (!file.atEnd()) {
-            ++lineNumber;
-            QString line = QString::fromUtf8(file.readLine());
-            while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        // Lines end at LF, with or without CR; a CR elsewhere is part of the text (the
+        // device's text mode would drop some of those and keep others).
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            QString line = lines[i];
+            while (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
             if (line.trimmed().isEmpty()) continue;
-            AddEntry(param.Mult, line, " (" + path + " line " + QString::number(lineNumber) + ")");
+            AddEntry(param.Mult, line, " (" + path + " line " + QString::number(i + 1) + ")");
         }
     } else {
         param.Kind = literal;
@@ -133,6 +138,7 @@ QString CallUsage() {
         "                        --context \"\" selects none\n"
         "  --                    ends the options\n"
         "  --help                this text\n"
+        "  --version             the version\n"
         "\n"
         "PARAM:\n"
         "  TEXT                  a literal parameter\n"

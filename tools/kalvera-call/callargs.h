@@ -14,6 +14,7 @@ struct TCallCommand {
     QString procedure;
     QStringList params; // as typed; see ApplyCallParam
     bool help = false;
+    bool version = false;
     QString error; // a usage error, empty when the line is good
 };
 

@@ -8,6 +8,7 @@
 #include "settings.h"
 #include "signon.h"
 #include "tunnelhooks.h"
+#include "kalveraversion.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -112,6 +113,10 @@ int main(int argc, char** argv) {
     const TCallCommand command = ParseCallCommand(QCoreApplication::arguments().mid(1));
     if (command.help) {
         std::fputs(CallUsage().toUtf8().constData(), stdout);
+        return 0;
+    }
+    if (command.version) {
+        std::fputs("kalvera-call " KALVERA_VERSION "\n", stdout);
         return 0;
     }
     if (!command.error.isEmpty()) {

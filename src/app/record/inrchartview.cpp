@@ -20,6 +20,7 @@
 #include <climits>
 #include <cmath>
 #include <deque>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -347,6 +348,8 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     c->addAxis(axisBottom, Qt::AlignBottom);
 
     serINR = new TInrSeries(*this, c);
+    // The view's own first chart is released, not deleted, when replaced.
+    std::unique_ptr<QChart> initial(chart());
     setChart(c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         BuildBottomLabels();

@@ -102,6 +102,39 @@ TEST_F(Inrs, NewestLabValueStaysAndKeepsItsSign) {
     EXPECT_TRUE(none.Value.isEmpty() && none.Date.isEmpty());
 }
 
+TEST_F(Inrs, EachLabLineGivesItsValueDateAndPosition) {
+    struct Case {
+        const char* line;
+        int points;
+        double y; // of the point, where there is one
+        const char* mark;
+        const char* label;
+        const char* value; // the newest value and date as read
+        const char* date;
+    } cases[] = {
+        {"2.5^x^11/10/26^200", 1, 2.5, "2.5", "11/10/26", "2.5", "11/10/26"},
+        {">10^x^11/10/26^200", 1, 10, ">10", "11/10/26", ">10", "11/10/26"},
+        {"2.5^x^^200", 1, 2.5, "2.5", "", "2.5", ""},
+        {"3.1^x^12/01/26^210^more^^x", 1, 3.1, "3.1", "12/01/26", "3.1", "12/01/26"},
+        {"999^x^11/10/26^200", 0, 0, "", "", "999", "11/10/26"},
+        {"-0.5^x^11/10/26^200", 0, 0, "", "", "-0.5", "11/10/26"},
+        {"^x^11/10/26^200", 0, 0, "", "", "", "11/10/26"},
+        {"PENDING^x^11/10/26", 0, 0, "", "", "PENDING", "11/10/26"},
+    };
+    for (const auto& c : cases) {
+        InrChartTable table;
+        const LastInr last = LoadLabInrs({c.line}, table);
+        EXPECT_EQ(last.Value, c.value) << c.line;
+        EXPECT_EQ(last.Date, c.date) << c.line;
+        ASSERT_EQ(table.Count(), c.points) << c.line;
+        if (!c.points) continue;
+        EXPECT_DOUBLE_EQ(table.PointAt(0).Y, c.y) << c.line;
+        EXPECT_EQ(table.PointAt(0).MarkText, c.mark) << c.line;
+        EXPECT_EQ(table.PointAt(0).Label, c.label) << c.line;
+        EXPECT_DOUBLE_EQ(table.PointAt(0).X, StrToFloat(GetPiece(c.line, QChar(0x5e), 4)));
+    }
+}
+
 TEST_F(Inrs, OutsideValueReplacesOnlyWhenLater) {
     struct Case {
         QStringList outside;

@@ -12,6 +12,12 @@ struct PeopleCase {
     QString sentence;
 };
 
+// The case as the test's name shows it (a stable name, not the bytes of the object).
+void PrintTo(const PeopleCase& c, std::ostream* os) {
+    for (const QString& line : c.lines)
+        *os << (line == c.lines.first() ? "\"" : " \"") << line.toStdString() << '"';
+}
+
 class PeopleSentenceTest : public ::testing::TestWithParam<PeopleCase> {};
 
 TEST_P(PeopleSentenceTest, JoinsTheLinesAsTheLabelShowsThem) {
@@ -40,6 +46,10 @@ struct ColourCase {
     const char* goal;
     InrColour colour;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) {
+    *os << '"' << c.value << "\" in \"" << c.goal << '"';
+}
 
 class LastInrColourTest : public ::testing::TestWithParam<ColourCase> {};
 

@@ -3,6 +3,11 @@
 // that (5,000 visits, 20,000 INRs).
 //
 //   bench_startup [rounds]       (default 9)
+//   valgrind --tool=callgrind --collect-atstart=no bench_startup --callgrind
+//
+// The second form counts the instructions of one start-up of each patient after a warm-up
+// start-up, a figure that does not depend on the machine's load; each is dumped to its own
+// callgrind file.
 //
 // Each patient is opened once through a recording relay, which captures the request bytes the
 // client sends. Then, round after round against the same server, the client opens the patient
@@ -123,12 +128,23 @@ QString ProgramFileReads() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 9;
+    const bool callgrind = argc > 1 && qstrcmp(argv[1], "--callgrind") == 0;
+    const int rounds = argc > 1 && !callgrind ? std::max(1, atoi(argv[1])) : 9;
     Workplace place;
     if (!place.ok()) return 1;
 
     Patient patients[] = {{"ten years (500 visits, 2,000 INRs)", kTenYearsDfn},
                           {"ten times that (5,000 visits, 20,000 INRs)", kTenTimesDfn}};
+    if (callgrind) {
+        for (const char* profiled : {static_cast<const char*>(nullptr), "ten years", "ten times"}) {
+            const QString& dfn =
+                profiled && qstrcmp(profiled, "ten times") == 0 ? kTenTimesDfn : kTenYearsDfn;
+            ClientRun run = OpenClient(place.port(), dfn, nullptr, profiled);
+            CloseClient(run);
+        }
+        std::printf("One start-up of each patient collected (see the callgrind files)\n");
+        return 0;
+    }
     for (Patient& p : patients)
         Record(p, place.port());
     if (!place.boxes().shown.isEmpty())

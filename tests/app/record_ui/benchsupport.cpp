@@ -29,6 +29,13 @@
 #include <thread>
 #include <unistd.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
+
 namespace bench {
 
 namespace {
@@ -148,7 +155,8 @@ Workplace::~Workplace() {
 
 // ---- The client ------------------------------------------------------------------------------
 
-ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy) {
+ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy,
+                     const char* profiled) {
     ClientRun run;
     SetCursorHook([&](CursorRequest r) {
         if (r == CursorRequest::Busy && run.connectNs == 0) {
@@ -161,11 +169,16 @@ ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy) {
     o.Arguments = {"S=127.0.0.1", "P=" + QString::number(port), "D=" + dfn};
     SetMaxCallsRetained(50);
     const double cpu0 = CpuMs();
+    if (profiled) CALLGRIND_TOGGLE_COLLECT;
     run.window = std::make_unique<TfrmKalvera>(o);
     PaintWatch watch;
     QWidget* chart = run.window->tsDem->chrtINR->viewport();
     chart->installEventFilter(&watch);
     run.window->show();
+    if (profiled) {
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_DUMP_STATS_AT(profiled);
+    }
     run.shownNs = NowNs();
     run.cpuToShownMs = CpuMs();
     if (proxy) run.requestsSent = proxy->Count();

@@ -65,8 +65,11 @@ struct ClientRun {
 };
 
 // Opens the patient on the server at `port` and shows the window, as the program does, and
-// waits for the chart's first paint; the window stays open.
-ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy = nullptr);
+// waits for the chart's first paint; the window stays open. With `profiled` named, and the
+// program run under callgrind, the start-up (creating the window to showing it) is collected and
+// dumped under that name.
+ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy = nullptr,
+                     const char* profiled = nullptr);
 void CloseClient(ClientRun& run);
 
 // One request and when it passed the relay and its reply's end byte came back.

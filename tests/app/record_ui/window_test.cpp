@@ -302,9 +302,9 @@ TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress) {
     EXPECT_EQ(entry->lblFSentry->text(), "Flow Sheet Entry in Progress:");
     EXPECT_FALSE(window->pnlTop->lblTemp->isHidden());
     EXPECT_EQ(window->pnlTop->lblTemp->text(), "Incomplete Entry");
-    // The in-progress stamp of the last comment line is gone.
+    // The in-progress stamp line is gone, and with it the empty line it would leave.
     EXPECT_EQ(entry->memNCom->toPlainText(),
-              "Patient reports a new antibiotic, recheck in one week.\n");
+              "Patient reports a new antibiotic, recheck in one week.");
     EXPECT_EQ(entry->edtPtNote->text(), "in person");
     EXPECT_EQ(entry->edtCTMon->text(), "2");
     EXPECT_EQ(entry->edtTotM->text(), "35");

@@ -33,23 +33,24 @@ bool IsOutsideLocation(const QString& location) {
 
 FlowsheetEntry FlowsheetEntry::FromRow(const QString& row) {
     FlowsheetEntry e;
-    const QString first = Piece(row, 1);
+    const TPieces piece(row, '^');
+    const QStringView first = piece.View(1);
     const qsizetype bar = first.indexOf('|');
-    e.Counts = bar < 0 ? first : first.left(bar);
-    e.InrDate = bar < 0 ? QString() : first.mid(bar + 1);
-    e.Id = Piece(row, 2);
-    e.Inr = Piece(row, 3);
-    const QString lab = Piece(row, 4);
-    e.Location = GetPiece(lab, '|', 1);
-    e.LabPhone = GetPiece(lab, '|', 2);
-    e.LabFax = GetPiece(lab, '|', 3);
-    e.PillStrength = Piece(row, 5);
-    e.WeeklyMg = Piece(row, 6);
-    e.DailyMgText = Piece(row, 7);
-    e.PatientNotice = Piece(row, 8);
-    e.Indication = Piece(row, 11);
-    e.Goal = Piece(row, 12);
-    e.VisitKindText = Piece(row, 13);
+    e.Counts = (bar < 0 ? first : first.left(bar)).toString();
+    e.InrDate = bar < 0 ? QString() : first.mid(bar + 1).toString();
+    e.Id = piece.Piece(2);
+    e.Inr = piece.Piece(3);
+    const TPieces lab(piece.View(4), '|');
+    e.Location = lab.Piece(1);
+    e.LabPhone = lab.Piece(2);
+    e.LabFax = lab.Piece(3);
+    e.PillStrength = piece.Piece(5);
+    e.WeeklyMg = piece.Piece(6);
+    e.DailyMgText = piece.Piece(7);
+    e.PatientNotice = piece.Piece(8);
+    e.Indication = piece.Piece(11);
+    e.Goal = piece.Piece(12);
+    e.VisitKindText = piece.Piece(13);
     return e;
 }
 
@@ -164,14 +165,15 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
 
         int k = 0;
         if (!e.Counts.isEmpty()) {
-            const int c = StrToInt(GetPiece(e.Counts, ',', 1));
+            const TPieces counts(e.Counts, ',');
+            const int c = StrToInt(counts.Piece(1));
             if (c > 0) {
                 e.Comments = lines.mid(p + 1, c);
                 p += std::min(c, n - 1 - p);
             } else if (c == 0) {
                 e.Comments << QStringLiteral("none");
             }
-            k = StrToIntDef(GetPiece(e.Counts, ',', 2), -1);
+            k = StrToIntDef(counts.Piece(2), -1);
             if (k > 0) e.Complications = lines.mid(p + 1, k);
             e.Author = Piece(row, 10);
         }

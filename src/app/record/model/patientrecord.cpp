@@ -59,10 +59,10 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
     LastInr last;
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString& line = lines[i];
-        last.Value = Piece(line, 1);
-        last.Date = Piece(line, 3);
-        chart.AddINRPoint(last.Value, Piece(line, 4), last.Date, false);
+        const TPieces piece(lines[i], '^');
+        last.Value = piece.Piece(1);
+        last.Date = piece.Piece(3);
+        chart.AddINRPoint(last.Value, piece.Piece(4), last.Date, false);
     }
     return last;
 }
@@ -76,8 +76,8 @@ QDate ReadResultDate(const QString& text) {
 bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& last) {
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const QString& line = lines[i];
-        chart.AddINRPoint(Piece(line, 1), Piece(line, 2), Piece(line, 3), true);
+        const TPieces piece(lines[i], '^');
+        chart.AddINRPoint(piece.Piece(1), piece.Piece(2), piece.Piece(3), true);
     }
     if (lines.isEmpty()) return false;
     const QString& newest = lines.last();
