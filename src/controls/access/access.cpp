@@ -39,7 +39,21 @@ void SetName(QWidget* control, const QString& name) {
         proxy->setAccessibleName(name);
 }
 
+const char* const kDescribed = "kalAccessDescribed";
+const char* const kOwnDescription = "kalAccessOwnDescription";
+
+// What the control says of itself before the kind's texts: the description its page gave it,
+// or else its hint.
+QString OwnDescription(QWidget* control) {
+    const QString now = control->accessibleDescription();
+    if (!now.isEmpty() && now != control->property(kDescribed).toString())
+        control->setProperty(kOwnDescription, now);
+    const QString own = control->property(kOwnDescription).toString();
+    return own.isEmpty() ? control->toolTip() : own;
+}
+
 void SetDescription(QWidget* control, const QString& description) {
+    control->setProperty(kDescribed, description);
     if (control->accessibleDescription() != description)
         control->setAccessibleDescription(description);
 }
@@ -176,7 +190,7 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
         Access::TControlTexts texts =
             Access::CheckTexts(box->checkState(), box->isTristate(), false);
         texts.State.clear(); // the platform says the state itself
-        SetDescription(box, Access::Description(box->toolTip(), texts));
+        SetDescription(box, Access::Description(OwnDescription(box), texts));
         if (wire) connect(box, &QCheckBox::stateChanged, this, [this, box] { Describe(box); });
     } else if (auto* grid = qobject_cast<QTableView*>(control)) {
         const QModelIndex current = grid->currentIndex();
@@ -185,8 +199,7 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
             current.isValid() ? current.row() + 1 : 0, model ? model->rowCount() : 0,
             current.isValid() ? current.column() + 1 : 0, model ? model->columnCount() : 0,
             grid->tabKeyNavigation());
-        QString hint = grid->toolTip();
-        SetDescription(grid, Access::Description(hint, texts));
+        SetDescription(grid, Access::Description(OwnDescription(grid), texts));
         if (wire && grid->selectionModel())
             connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
                     [this, grid] { Describe(grid); });
@@ -196,7 +209,7 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
             const bool tristate = item->flags() & Qt::ItemIsUserTristate;
             Access::TControlTexts texts = Access::CheckTexts(item->checkState(), tristate, true);
             texts.State.clear();
-            SetDescription(list, Access::Description(list->toolTip(), texts));
+            SetDescription(list, Access::Description(OwnDescription(list), texts));
         }
         if (wire) {
             connect(list, &QListWidget::currentItemChanged, this, [this, list] { Describe(list); });

@@ -54,10 +54,15 @@ QString CellText(const QString& text, bool header) {
 }
 
 QString Description(const QString& hint, const TControlTexts& texts) {
-    QStringList parts;
-    for (const QString& part : {hint, texts.State, texts.Instruction})
-        if (!part.isEmpty()) parts << part;
-    return parts.join(QStringLiteral(", "));
+    QString out;
+    for (const QString& part : {hint, texts.State, texts.Instruction}) {
+        if (part.isEmpty()) continue;
+        // A sentence ends with its own stop.
+        if (!out.isEmpty())
+            out += out.endsWith(QLatin1Char('.')) ? QStringLiteral(" ") : QStringLiteral(", ");
+        out += part;
+    }
+    return out;
 }
 
 } // namespace Access

@@ -143,6 +143,22 @@ TEST(AccessibilityManagerTest, CheckBoxSaysHowToChangeIt) {
     EXPECT_EQ(DescriptionOf(w.byText), "Discharge the patient, to check press space bar");
 }
 
+// A box its page describes keeps that description, followed by how to change it.
+TEST(AccessibilityManagerTest, CheckBoxKeepsItsPagesDescription) {
+    QWidget window;
+    window.setObjectName("frmTest");
+    QCheckBox* box = UiKit::Check(&window, "ckbOther", "other", 4, 4, 120);
+    box->setAccessibleDescription("Check to indicate any other disposition.");
+    auto* manager = new TKovan508AccessibilityManager(&window, {});
+    manager->Apply();
+    EXPECT_EQ(DescriptionOf(box),
+              "Check to indicate any other disposition. to check press space bar");
+    box->setChecked(true);
+    manager->Apply();
+    EXPECT_EQ(DescriptionOf(box),
+              "Check to indicate any other disposition. to clear check mark press space bar");
+}
+
 TEST(AccessibilityManagerTest, RegisteredWindowGetsItsManagerWhenShown) {
     InstallAccessibility();
     RegisterAccessData("frmRegistered", [] {

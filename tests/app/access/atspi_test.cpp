@@ -168,7 +168,7 @@ const QHash<QString, QStringList>& NamedTexts() {
         {"frmCosign",
          {"Enter the co-signer's name", "Select the co-signer",
           "Click to accept the selected cosigner", "Click to cancel co-signer selection"}},
-        {"pnlDCTop",
+        {"Exit / discharge reasons",
          {"Check to indicate that the patient moved to a different service area.",
           "Enter the name of the clinic to which anticoagulation management is being "
           "transferred.",
@@ -188,7 +188,7 @@ TEST_F(AtSpiWalkTest, MainWindowOnEveryTab) {
         ExpectReadable(window.get(), tab, NamedTexts().value(tab));
     });
     for (auto it = NamedTexts().cbegin(); it != NamedTexts().cend(); ++it)
-        if (!it.key().startsWith("frm") && !it.key().startsWith("pnl"))
+        if (!it.key().startsWith("frm"))
             EXPECT_TRUE(states.contains(it.key())) << it.key().toStdString() << " not walked";
 }
 

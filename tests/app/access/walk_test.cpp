@@ -2,6 +2,7 @@
 // a name, and no caption needs more room than it has.
 
 #include "access.h"
+#include "dischargereasons.h"
 #include "headerpanel.h"
 #include "tsSTAT.h"
 #include "uiwalk.h"
@@ -48,8 +49,9 @@ TEST_F(WindowWalkTest, MainWindowNamesEveryControlOnEveryTab) {
     });
     const QStringList hidden = uiwalk::UnnamedControls(window.get(), false);
     EXPECT_TRUE(hidden.isEmpty()) << "shown later:\n" << Names(hidden).toStdString();
-    for (const char* box : {"Exit / Completed Visit Letter", "Exit / Missed Appointment Letter",
-                            "Exit / consults", "Exit / Interim Progress Note"})
+    for (const char* box :
+         {"Exit / Completed Visit Letter", "Exit / Missed Appointment Letter", "Exit / consults",
+          "Exit / Interim Progress Note", "Exit / discharge reasons"})
         EXPECT_TRUE(states.contains(box)) << box << " not walked: " << Names(states).toStdString();
 }
 
@@ -128,7 +130,7 @@ TEST_F(WindowWalkTest, SpokenTextsOfTheExitTab) {
         return i->text(QAccessible::Name) + " | " + i->text(QAccessible::Description);
     };
     TExitPage* exit = window->tsExit;
-    TDischargeReasons reasons;
+    TDischargeReasons& reasons = *exit->pnlDCTop;
     const struct {
         QWidget* control;
         const char* text;

@@ -18,6 +18,8 @@
 #include "frmsignonmsg.h"
 #include "ftimeout.h"
 #include "helpwindow.h"
+#include "record/tsDem.h"
+#include "reportproject.h"
 #include "seldiv.h"
 #include "serverselect.h"
 #include "signonconfig.h"
@@ -26,7 +28,6 @@
 #include "vcedit.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
-#include "visitdraft.h"
 #include "windowaccess.h"
 #include "windowfixture.h"
 
@@ -76,6 +77,13 @@ protected:
                                              : inner->tabText(j);
                     visit(tab + " / " + page);
                 }
+            } else if (window->pcMain->widget(i) == window->tsDem) {
+                visit(tab);
+                window->tsDem->btnRemind->click();
+                QApplication::processEvents();
+                if (window->tsDem->pnlRemind->isVisible()) visit(tab + " / reminder");
+                window->tsDem->btnRemCan->click();
+                QApplication::processEvents();
             } else if (window->pcMain->widget(i) == window->tsExit) {
                 visit(tab);
                 ForEachExitBox([&](const QString& box) { visit(tab + " / " + box); });
@@ -85,8 +93,8 @@ protected:
         }
     }
 
-    // The letter boxes as their buttons open them, the consult panel with two consults and the
-    // note editor of an interim note.
+    // The letter boxes as their buttons open them, the consult panel with two consults, the
+    // note editor of an interim note and the discharge note's reasons.
     void ForEachExitBox(const std::function<void(const QString&)>& visit) {
         TExitPage* exit = window->tsExit;
         for (QPushButton* opener : {exit->btnCV, exit->btnMA}) {
@@ -115,6 +123,14 @@ protected:
         visit(exit->gbxDC->title());
         exit->btnDC->click();
         QApplication::processEvents();
+
+        exit->btnDCstart->click();
+        QApplication::processEvents();
+        EXPECT_TRUE(exit->pnlDCTop->isVisible());
+        visit("discharge reasons");
+        exit->btnDCGClose->click();
+        QApplication::processEvents();
+
         exit->rbSoffice->setAutoExclusive(false);
         exit->rbSoffice->setChecked(false);
         exit->rbSoffice->setAutoExclusive(true);
@@ -140,12 +156,8 @@ protected:
         dialogs.push_back(std::make_unique<TfrmSplashKalvera>());
         dialogs.push_back(std::make_unique<TfrmAbout>(QCoreApplication::applicationFilePath()));
         dialogs.push_back(std::make_unique<THelpWindow>());
-        // The reasons panel belongs on the Exit tab, in the main window's font.
-        auto reasons = std::make_unique<TDischargeReasons>();
-        reasons->setWindowTitle("Discharge reasons");
-        reasons->setFont(window->font());
-        reasons->Show(DischargeEntry{});
-        dialogs.push_back(std::move(reasons));
+        dialogs.push_back(std::make_unique<OutputOptionsDialog>(ReportDestination::Ask));
+        dialogs.back()->setObjectName("OutputOptionsDialog");
         window->CreateBridgeCommentDlg();
         window->CreateEncounterWindow();
         std::vector<QWidget*> all;
