@@ -16,6 +16,10 @@ done
 /usr/bin/python3 -c "import gi; gi.require_version('Atspi', '2.0')" 2>/dev/null ||
   { echo "missing gir1.2-atspi-2.0 (scripts/deps.sh)" >&2; exit 1; }
 
+# Under the sanitizers (scripts/test.sh --sanitize): the X keyboard library hands strndup
+# strings without a terminator, which strict string checks take for an overflow.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
+
 export KALVERA_ATSPI=1 QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 export QT_ACCESSIBILITY=1 NO_AT_BRIDGE=0
 # The bus says a screen reader runs, as it does while Orca runs: the program's static texts
