@@ -25,12 +25,12 @@
 namespace {
 
 struct User {
-    QString access, verify, esig, duz;
+    QString access, verify, esig, duz, stamp;
 };
-const User kPharmacist{"PHARM1", "COUMADIN1", "SIGN1", "10"};
-const User kNurse{"NURSE1", "HEPARIN1", "SIGN2", "11"};
-const User kProvider{"ADAMS1", "PROVIDER1", "SIGN20", "20"};
-const User kDivisions{"MULTI1", "DIVISION1", "SIGN30", "30"};
+const User kPharmacist{"PHARM1", "COUMADIN1", "SIGN1", "10", "DC"};
+const User kNurse{"NURSE1", "HEPARIN1", "SIGN2", "11", "EB"};
+const User kProvider{"ADAMS1", "PROVIDER1", "SIGN20", "20", "JA"};
+const User kDivisions{"MULTI1", "DIVISION1", "SIGN30", "30", "PM"};
 
 // Types into a field as the keyboard does.
 void Type(QLineEdit* field, const QString& keys) {
@@ -63,7 +63,7 @@ void SetUpNewPatient(TfrmKalvera& w) {
     for (QLineEdit* f : e->TabletFields())
         Type(f, "1");
     e->btnDD->click();
-    w.tsUp->edtSDate->setText(Dates::ShortDate(Dates::Today()));
+    Type(w.tsUp->edtSDate, Dates::Today().toString("MM/dd/yy"));
 }
 
 class VisitsWindowTest : public FilingWindowTest {
@@ -116,6 +116,7 @@ struct VisitRow {
     // The steps only this patient takes, before the common ones.
     std::function<void(TfrmKalvera&)> own;
     QString inr, location; // the entry's INR and lab as they read back
+    QTime time;            // the return time kept from the stored one; none without
     Encounter encounter;
     bool noteCosigned;  // the note's title needs a cosigner for this user
     bool providerAsked; // the order of the next draw needs an ordering provider chosen
@@ -124,26 +125,26 @@ struct VisitRow {
 TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
     const VisitRow rows[] = {
         {"established patient, the lab's INR of today taken over", kPharmacist, "100",
-         [](TfrmKalvera&) {}, "3.4", "KovanMC", Encounter::Asked, false, false},
+         [](TfrmKalvera&) {}, "3.4", "KovanMC", QTime(10, 30), Encounter::Asked, false, false},
         {"new patient with pending consults", kPharmacist, "101", SetUpNewPatient, "1.1", "KovanMC",
-         Encounter::Filed, false, false},
+         QTime(), Encounter::Filed, false, false},
         {"entry in progress resumed by the nurse", kNurse, "102", [](TfrmKalvera&) {}, "2.8",
-         "KovanMC", Encounter::None, true, true},
+         "KovanMC", QTime(), Encounter::None, true, true},
         {"discharged patient back in the clinic", kPharmacist, "103",
          [](TfrmKalvera& w) {
              w.tsUp->ckbDC->setChecked(false);
              TypeInr(w, "2.6", "Valley Lab");
          },
-         "2.6", "Valley Lab", Encounter::Filed, false, false},
+         "2.6", "Valley Lab", QTime(), Encounter::Filed, false, false},
         {"record locked by the nurse herself", kNurse, "104",
          [](TfrmKalvera& w) { TypeInr(w, "2.2", "Kovan North Lab"); }, "2.2", "Kovan North Lab",
-         Encounter::Filed, true, true},
+         QTime(14, 0), Encounter::Filed, true, true},
         {"complex patient lost to follow-up", kDivisions, "105",
          [](TfrmKalvera& w) { TypeInr(w, "3.1", "Sunrise Clinic"); }, "3.1", "Sunrise Clinic",
-         Encounter::None, false, false},
+         QTime(), Encounter::None, false, false},
         {"reminder due, seen by a provider", kProvider, "106",
          [](TfrmKalvera& w) { TypeInr(w, "2.9", "Home monitor"); }, "2.9", "Home monitor",
-         Encounter::Filed, false, true},
+         QTime(9, 0), Encounter::Filed, false, true},
     };
     for (const VisitRow& r : rows) {
         SCOPED_TRACE(r.name);
@@ -182,6 +183,8 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         const QString ien = window->Session.NoteIEN;
         boxes.shown.clear();
         const QString inrDate = window->Visit.Inr.Last.Date;
+        const PatientProfile entered = window->Visit.Profile;
+        const bool complex = entered.Level == ComplexityLevel::Complex;
         const qsizetype encountersBefore = server.calls("QVZTX RDVSET").size();
         Exit()->btnComp->click();
         if (window->ConsultsPending()) {
@@ -199,7 +202,11 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         QStringList comments;
         for (int i = 0; i < sent[5].second.toInt(); ++i)
             comments << sent[6 + i].second;
-        EXPECT_EQ(comments.value(0), comment);
+        const QString at = r.time.isValid() ? "@" + AppointmentTimeText(r.time) : QString();
+        QStringList expected{comment};
+        if (complex) expected << "COMPLEX PATIENT";
+        expected << "Next draw: " + Dates::ShortDate(next) + at + " -" + r.user.stamp;
+        EXPECT_EQ(comments, expected);
         EXPECT_EQ(Locked(r.dfn), false);
 
         // The next start reads back what was entered.
@@ -209,7 +216,15 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         EXPECT_FALSE(v.Session.NewPatient);
         EXPECT_FALSE(v.Entry.InProgress);
         EXPECT_FALSE(v.Profile.Discharged);
-        EXPECT_EQ(v.Profile.StoredNextDraw.date(), next);
+        EXPECT_EQ(v.Profile.StoredNextDraw,
+                  QDateTime(next, r.time.isValid() ? r.time : QTime(0, 0)));
+        EXPECT_EQ(v.Return.AppointmentTime, r.time);
+        EXPECT_FALSE(v.Profile.TempSaved());
+        EXPECT_EQ(v.Profile.Goal, entered.Goal);
+        EXPECT_EQ(v.Profile.IndicationText, entered.IndicationText);
+        EXPECT_EQ(v.Profile.IndicationCode, entered.IndicationCode);
+        EXPECT_EQ(v.Profile.StartDate, entered.StartDate);
+        EXPECT_EQ(v.Profile.Level, entered.Level);
         const FlowsheetEntry* last = v.Flow.Last();
         ASSERT_TRUE(last);
         EXPECT_EQ(last->InrDateValue(), Dates::StrToDate(inrDate));
@@ -235,6 +250,38 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
             lines << l.toString();
         EXPECT_EQ(lines, noteLines);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Not a test: each patient's window at start, as its user sees it, tab by tab.
+TEST_F(VisitsWindowTest, DISABLED_StartScreenshots) {
+    const struct {
+        User user;
+        const char* dfn;
+    } rows[] = {{kPharmacist, "100"}, {kPharmacist, "101"}, {kNurse, "102"},   {kPharmacist, "103"},
+                {kNurse, "104"},      {kDivisions, "105"},  {kProvider, "106"}};
+    const QString dir = qEnvironmentVariable("FILING_UI_SHOTS", "/tmp");
+    for (const auto& r : rows) {
+        OpenAs(r.user.access, r.user.verify, r.dfn);
+        if (window->Terminated()) continue;
+        window->show();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < window->pcMain->count(); ++i) {
+            window->pcMain->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            window->grab().save(dir + "/visit-" + r.dfn + "-" + QString::number(i) + ".png");
+        }
+    }
+    // The return group of a discharged patient taken back.
+    OpenAs(kPharmacist.access, kPharmacist.verify, "103");
+    window->show();
+    window->tsUp->ckbDC->setChecked(false);
+    window->pcMain->setCurrentWidget(Exit());
+    QCoreApplication::processEvents();
+    window->grab().save(dir + "/visit-103-back.png");
 }
 
 } // namespace
