@@ -1,6 +1,7 @@
 // A whole visit for each patient of the demo site, run as its clinician signs on, and read
 // back at the next start: the flowsheet's newest entry, the profile and the progress note.
 
+#include "clinical/tsComplications.h"
 #include "consultpanel.h"
 #include "dates.h"
 #include "filingfixture.h"
@@ -64,6 +65,18 @@ void SetUpNewPatient(TfrmKalvera& w) {
         Type(f, "1");
     e->btnDD->click();
     Type(w.tsUp->edtSDate, Dates::Today().toString("MM/dd/yy"));
+    w.tsUp->ckbNoStop->setChecked(true);
+}
+
+// A minor bleed two days ago, with a comment, filed with the visit.
+void ReportMinorBleed(TfrmKalvera& w) {
+    TComplicationsPage* c = w.tsInfo->tsComplications;
+    w.tsInfo->ShowPage(c);
+    c->ckbMinorC->setChecked(true);
+    c->dtpComp->setDate(Dates::Today().addDays(-2));
+    c->ckbCC->setChecked(true);
+    c->memMCother->setPlainText("Gum bleeding when brushing");
+    c->btnCCom->click();
 }
 
 class VisitsWindowTest : public FilingWindowTest {
@@ -92,14 +105,26 @@ protected:
         timer->start(10);
     }
 
-    // The patient's notes as the server prints them.
-    QList<QJsonObject> Notes(const QString& dfn) const {
+    // The patient's notes or lab orders ("--notes", "--orders") as the server prints them.
+    QList<QJsonObject> Printed(const QString& option, const QString& dfn) const {
         QString out;
-        EXPECT_EQ(server.admin({"--notes", dfn}, &out), 0);
-        QList<QJsonObject> notes;
+        EXPECT_EQ(server.admin({option, dfn}, &out), 0);
+        QList<QJsonObject> objects;
         for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
-            notes << QJsonDocument::fromJson(line.toUtf8()).object();
-        return notes;
+            objects << QJsonDocument::fromJson(line.toUtf8()).object();
+        return objects;
+    }
+
+    // The profile's fields as the header and Pt Preferences show them.
+    QStringList ProfileShown() const {
+        const TPreferencesPage* up = window->tsUp;
+        return {window->pnlTop->cbxIndic->Text(),
+                window->pnlTop->cbxINRGoal->currentText(),
+                up->edtSDate->text(),
+                up->edtODate->text(),
+                up->edtDur->text(),
+                up->edtStop->text(),
+                up->rbComp->isChecked() ? "complex" : "standard"};
     }
 
     int rdvShown = 0;
@@ -118,14 +143,25 @@ struct VisitRow {
     QString inr, location; // the entry's INR and lab as they read back
     QTime time;            // the return time kept from the stored one; none without
     Encounter encounter;
-    bool noteCosigned;  // the note's title needs a cosigner for this user
-    bool providerAsked; // the order of the next draw needs an ordering provider chosen
+    bool noteCosigned;              // the note's title needs a cosigner for this user
+    bool providerAsked;             // the order of the next draw needs an ordering provider chosen
+    QStringList complications = {}; // the entry's complication lines
 };
 
 TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
     const VisitRow rows[] = {
-        {"established patient, the lab's INR of today taken over", kPharmacist, "100",
-         [](TfrmKalvera&) {}, "3.4", "KovanMC", QTime(10, 30), Encounter::Asked, false, false},
+        {"established patient, the lab's INR of today taken over, a minor bleed",
+         kPharmacist,
+         "100",
+         ReportMinorBleed,
+         "3.4",
+         "KovanMC",
+         QTime(10, 30),
+         Encounter::Asked,
+         false,
+         false,
+         {"Date of complication: " + Dates::Today().addDays(-2).toString("MM/dd/yy"), "Minor Bleed",
+          "C:Gum bleeding when brushing"}},
         {"new patient with pending consults", kPharmacist, "101", SetUpNewPatient, "1.1", "KovanMC",
          QTime(), Encounter::Filed, false, false},
         {"entry in progress resumed by the nurse", kNurse, "102", [](TfrmKalvera&) {}, "2.8",
@@ -183,8 +219,9 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         const QString ien = window->Session.NoteIEN;
         boxes.shown.clear();
         const QString inrDate = window->Visit.Inr.Last.Date;
-        const PatientProfile entered = window->Visit.Profile;
-        const bool complex = entered.Level == ComplexityLevel::Complex;
+        const QStringList shown = ProfileShown();
+        const bool complex = window->Visit.Profile.Level == ComplexityLevel::Complex;
+        const QStringList mg = window->Visit.Schedule.Mg;
         const qsizetype encountersBefore = server.calls("QVZTX RDVSET").size();
         Exit()->btnComp->click();
         if (window->ConsultsPending()) {
@@ -208,6 +245,16 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         expected << "Next draw: " + Dates::ShortDate(next) + at + " -" + r.user.stamp;
         EXPECT_EQ(comments, expected);
         EXPECT_EQ(Locked(r.dfn), false);
+        const QJsonObject order = Printed("--orders", r.dfn).value(0);
+        EXPECT_EQ(order["provider"].toString(), r.providerAsked ? "20" : r.user.duz);
+        EXPECT_EQ(order["draw"].toString(),
+                  Dates::ShortDate(next) +
+                      (r.time.isValid() ? "@" + r.time.toString("HH:mm") : ""));
+        if (r.encounter != Encounter::None)
+            EXPECT_TRUE(server.calls("QVZTX RDVSET")
+                            .last()
+                            .Value(1)
+                            .startsWith((r.noteCosigned ? "20~" : "") + r.user.duz + "|"));
 
         // The next start reads back what was entered.
         OpenAs(r.user.access, r.user.verify, r.dfn);
@@ -220,13 +267,11 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
                   QDateTime(next, r.time.isValid() ? r.time : QTime(0, 0)));
         EXPECT_EQ(v.Return.AppointmentTime, r.time);
         EXPECT_FALSE(v.Profile.TempSaved());
-        EXPECT_EQ(v.Profile.Goal, entered.Goal);
-        EXPECT_EQ(v.Profile.IndicationText, entered.IndicationText);
-        EXPECT_EQ(v.Profile.IndicationCode, entered.IndicationCode);
-        EXPECT_EQ(v.Profile.StartDate, entered.StartDate);
-        EXPECT_EQ(v.Profile.Level, entered.Level);
+        EXPECT_EQ(ProfileShown(), shown);
+        EXPECT_EQ(v.Schedule.Mg, mg);
         const FlowsheetEntry* last = v.Flow.Last();
         ASSERT_TRUE(last);
+        EXPECT_EQ(last->Complications, r.complications);
         EXPECT_EQ(last->InrDateValue(), Dates::StrToDate(inrDate));
         EXPECT_EQ(last->Inr, r.inr);
         EXPECT_EQ(last->Location, r.location);
@@ -238,13 +283,13 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         EXPECT_EQ(last->Goal, v.Profile.Goal);
         EXPECT_EQ(window->pnlTop->lblINRval->text(), r.inr);
 
-        const QList<QJsonObject> notes = Notes(r.dfn);
+        const QList<QJsonObject> notes = Printed("--notes", r.dfn);
         ASSERT_FALSE(notes.isEmpty());
         const QJsonObject note = notes.last();
         EXPECT_EQ(note["ien"].toVariant().toString(), ien);
         EXPECT_EQ(note["status"].toString(), "SIGNED");
         EXPECT_EQ(note["signer"].toString(), r.user.duz);
-        EXPECT_EQ(note["cosigner"].toString().isEmpty(), !r.noteCosigned);
+        EXPECT_EQ(note["cosigner"].toString(), r.noteCosigned ? "20" : "");
         QStringList lines;
         for (const QJsonValue& l : note["lines"].toArray())
             lines << l.toString();
