@@ -6,6 +6,7 @@
 #include "dates.h"
 #include "filingfixture.h"
 #include "headerpanel.h"
+#include "pieces.h"
 #include "qvcombobox.h"
 #include "qvlistbox.h"
 #include "record/tsUp.h"
@@ -24,6 +25,9 @@
 #include <functional>
 
 namespace {
+
+const QString kLongLine = "Discussed diet: keep vitamin K intake steady, no new supplements, "
+                          "call the clinic before any new antibiotic.";
 
 struct User {
     QString access, verify, esig, duz, stamp;
@@ -199,7 +203,8 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         e->btnDD->click();
         e->edtPtNote->setText("phone");
         const QString comment = "Visit of " + r.dfn + ", no bleeding.";
-        e->memNCom->setPlainText(comment);
+        e->memNCom->setPlainText(comment + "\n" + kLongLine);
+        e->btnClose->click();
 
         // The Exit tab: the return date, the visit, the note signed, then the visit completed.
         window->pcMain->setCurrentWidget(Exit());
@@ -240,7 +245,9 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         for (int i = 0; i < sent[5].second.toInt(); ++i)
             comments << sent[6 + i].second;
         const QString at = r.time.isValid() ? "@" + AppointmentTimeText(r.time) : QString();
-        QStringList expected{comment};
+        // The memo's lines: the long paragraph wrapped at 80 characters.
+        QStringList expected = MemoLines(comment + "\n" + kLongLine);
+        EXPECT_EQ(expected.size(), 3);
         if (complex) expected << "COMPLEX PATIENT";
         expected << "Next draw: " + Dates::ShortDate(next) + at + " -" + r.user.stamp;
         EXPECT_EQ(comments, expected);
