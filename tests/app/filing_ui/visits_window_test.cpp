@@ -69,7 +69,7 @@ void SetUpNewPatient(TfrmKalvera& w) {
         Type(f, "1");
     e->btnDD->click();
     Type(w.tsUp->edtSDate, Dates::Today().toString("MM/dd/yy"));
-    w.tsUp->ckbNoStop->setChecked(true);
+    Type(w.tsUp->edtDur, "180");
 }
 
 // A minor bleed two days ago, with a comment, filed with the visit.
@@ -128,7 +128,11 @@ protected:
                 up->edtODate->text(),
                 up->edtDur->text(),
                 up->edtStop->text(),
-                up->rbComp->isChecked() ? "complex" : "standard"};
+                up->rbComp->isChecked() ? "complex" : "standard",
+                up->memSpInE->toPlainText(),
+                up->memRisk->toPlainText(),
+                up->ckbSA->isChecked() ? "signed" : "not signed",
+                window->pnlTop->lblSign->text()};
     }
 
     int rdvShown = 0;
@@ -205,6 +209,12 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         const QString comment = "Visit of " + r.dfn + ", no bleeding.";
         e->memNCom->setPlainText(comment + "\n" + kLongLine);
         e->btnClose->click();
+
+        // Pt Preferences: a special instruction and a risk added, the agreement signed.
+        window->pcMain->setCurrentWidget(window->tsUp);
+        window->tsUp->memSpInE->appendPlainText("Prefers calls before noon.");
+        window->tsUp->memRisk->appendPlainText("Falls at home");
+        window->tsUp->ckbSA->setChecked(true);
 
         // The Exit tab: the return date, the visit, the note signed, then the visit completed.
         window->pcMain->setCurrentWidget(Exit());
