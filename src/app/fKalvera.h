@@ -61,6 +61,7 @@ public:
     TfrmRDV* frmRDV = nullptr; // the encounter window, created once at program entry
 
     QMenu* mnuFile;
+    QAction* mnuSummary;
     QAction* mnuExit;
     QMenu* mnuEdit;
     QAction* mnuUndo;
@@ -166,6 +167,8 @@ public:
 
     // ---- Frame operations ----
     void mnuExitClick();
+    // The open record's summary through the site's summary report (preview, printer or PDF).
+    void mnuSummaryClick();
     void mnuEditClick();
     void mnuUndoClick();
     void mnuCutClick();
