@@ -53,7 +53,7 @@ void TypeInr(TfrmKalvera& w, const QString& inr, const QString& lab) {
     old->btnINRClose->click();
 }
 
-// A new patient's indication, goal, tablets and start date.
+// A new patient's indication, goal, strength, tablets, start date and duration.
 void SetUpNewPatient(TfrmKalvera& w) {
     TQVComboBox* indic = w.pnlTop->cbxIndic;
     indic->SelectIndex(indic->Items().Displays().indexOf("DVT"));
