@@ -10,7 +10,9 @@
 #include "messagebox.h"
 #include "settings.h"
 #include "signon.h"
+#include "signondelegate.h"
 #include "splash.h"
+#include "windowaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -195,13 +197,11 @@ int main(int argc, char** argv) {
         Registry::SetSettingsFolder(qEnvironmentVariable("KALVERA_SETTINGS_DIR"));
 
     // Non-interactive sign-on for scripted runs: the codes come from the environment.
-    std::unique_ptr<TCodesSignonDelegate> codes;
-    if (qEnvironmentVariableIsSet("KALVERA_ACCESS")) {
-        codes = std::make_unique<TCodesSignonDelegate>(qEnvironmentVariable("KALVERA_ACCESS"),
-                                                       qEnvironmentVariable("KALVERA_VERIFY"));
-        SetSignonDelegate(codes.get());
-    }
+    const std::unique_ptr<TEnvironmentSignonDelegate> codes = EnvironmentSignon();
+    if (codes) SetSignonDelegate(codes.get());
 
+    // Screen readers are served from the first window on.
+    RegisterWindowAccess();
     ShowSplash();
     // The title and the help file.
     // The name only: a display name would be appended to the caption of every other window and

@@ -2,6 +2,7 @@
 
 #include "dates.h"
 #include "entryedit.h"
+#include "gridcell.h"
 #include "messagebox.h"
 #include "pieces.h"
 #include "uikit.h"
@@ -24,7 +25,8 @@ using namespace UiKit;
 
 namespace {
 
-const int kColumnWidths[] = {66, 53, 53, 53, 42};
+// "Pt Notice" and its values ("in person") need the room the INR values do not.
+const int kColumnWidths[] = {66, 46, 60, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 
@@ -147,11 +149,12 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     {
         // The view is told once, below, not cell by cell: the grid is new from here on.
         const QSignalBlocker quiet(stgAC->model());
-        for (int i = 0; i < flow.Entries.size(); ++i) {
-            const GridRow g = flow.Entries[i].Cells();
+        // Rows past the entries hold empty cells, which a screen reader reads as blank.
+        for (int i = 0; i < stgAC->rowCount(); ++i) {
+            const GridRow g = i < flow.Entries.size() ? flow.Entries[i].Cells() : GridRow{};
             const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
             for (int c = 0; c < 5; ++c)
-                stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+                stgAC->setItem(i, c, new TGridCell(cells[c]));
         }
     }
     stgAC->viewport()->update();
@@ -274,7 +277,7 @@ void TFlowsheetPage::ShowEditedRow(int row) {
         if (QTableWidgetItem* item = stgAC->item(row - 1, c))
             item->setText(cells[c]);
         else
-            stgAC->setItem(row - 1, c, new QTableWidgetItem(cells[c]));
+            stgAC->setItem(row - 1, c, new TGridCell(cells[c]));
     }
     lblFS->setText("Comments:");
     memComm->setPlainText(e.Comments.join('\n'));

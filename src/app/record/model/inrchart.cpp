@@ -1,6 +1,7 @@
 #include "inrchart.h"
 
 #include "exceptions.h"
+#include "timeinrange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,13 +61,14 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
         Record& r = d->records[size_t(d->order[k])];
         if (r.xText != axisText || r.valueText != v) continue;
         if (r.point.MarkText != raw) r.point.MarkText += " / " + raw;
+        r.point.Outside = r.point.Outside && isOutside;
         return {AddKind::Merged, int(k)};
     }
 
     // Every plotted value raises the axis, so that no point is drawn above its top.
     m_axisMaximum = std::max(m_axisMaximum, y);
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
-    d->records.push_back({Point{x, y, dateText, raw}, axisText, v});
+    d->records.push_back({Point{x, y, dateText, raw, isOutside}, axisText, v});
     return {AddKind::Added, int(last)};
 }
 
@@ -129,8 +131,11 @@ QString FormatAxisValue(double value) {
     return (negative ? "-" : "") + whole + fraction;
 }
 
-QStringList ChartSpeech(const InrChartTable& chart) {
+QStringList ChartSpeech(const InrChartTable& chart, const QString& goal) {
     QStringList out{QStringLiteral("This chart plots INR as a function of time.")};
+    if (const GoalRange range = ReadGoalRange(goal); range.Valid)
+        out << "A shaded band marks the goal range, from " + FormatAxisValue(range.Low) + " to " +
+                   FormatAxisValue(range.High) + ".";
     if (chart.Count() == 0) {
         out << QStringLiteral("There are no INR values to report.");
         return out;
