@@ -17,6 +17,7 @@
 #include "recordloader.h"
 #include "signon.h"
 #include "splash.h"
+#include "transport.h"
 #include "visit/notefiling.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
@@ -229,8 +230,10 @@ void TfrmKalvera::StartupSequence() {
     m_loader->ApplyHct(CallRemoteValue("QVZT HCT", {Session.PatientDFN}));
     if (m_terminated) return;
 
-    // The laboratory INRs.
+    // The laboratory INRs. The window is polished for its showing while the server answers,
+    // the longest wait of the start-up.
     try {
+        const TWhileAwaitingReply polish([this] { ensurePolished(); });
         CallRemote("QVZT INR", {Session.PatientDFN});
         m_loader->ApplyLabInrs(EnsureBroker().Results());
     } catch (const EBrokerError&) {

@@ -34,6 +34,11 @@ struct Timing {
 Timing g_timing;
 int g_lastError = 0; // the last socket failure as a Winsock code
 
+std::function<void()>& AwaitingWork() {
+    static std::function<void()> work;
+    return work;
+}
+
 CursorHook& Hook() {
     static CursorHook hook;
     return hook;
@@ -499,6 +504,10 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         reply.Reset();
         try {
             Send(s, request);
+            if (std::function<void()> work = std::exchange(AwaitingWork(), nullptr)) {
+                work();
+                g_timing.start.start(); // the limit is the server's time
+            }
             Receive(socket, reply);
         } catch (const EBrokerError&) {
             // A cancelled or timed-out exchange leaves its reply owed, read as far as it came.
@@ -555,6 +564,18 @@ void TKRPWinsock::CloseTransport(int socket) {
     g_timing.hooked = previousHooked;
     ReplyPending = false;
     IsOpen = false;
+}
+
+void SetWhileAwaitingReply(std::function<void()> work) {
+    AwaitingWork() = std::move(work);
+}
+
+TWhileAwaitingReply::TWhileAwaitingReply(std::function<void()> work) {
+    SetWhileAwaitingReply(std::move(work));
+}
+
+TWhileAwaitingReply::~TWhileAwaitingReply() {
+    SetWhileAwaitingReply({});
 }
 
 namespace SocketTable {

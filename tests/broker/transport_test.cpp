@@ -402,6 +402,61 @@ TEST_F(Transport, RefusedConnect) {
     }
 }
 
+// Work set for the wait runs once, when the request has reached the server and before its
+// reply (held back until then) is read; not again for the retries of an incomplete read nor
+// for the next call.
+TEST_F(Transport, WorkWhileAwaitingReplyRunsOnceBetweenRequestAndReply) {
+    Gate worked;
+    ScriptServer server([&](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        if (!worked.Wait(10)) return;
+        s.Send(fd, ScriptServer::Reply("", "", "U411"));
+        for (const char* data : {"fine", "next"}) {
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply(data));
+        }
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    });
+    const int socket = Open(server);
+    int runs = 0;
+    qsizetype requestsSeen = 0;
+    SetWhileAwaitingReply([&] {
+        ++runs;
+        QElapsedTimer waited;
+        waited.start();
+        while (server.Requests().size() < 2 && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        requestsSeen = server.Requests().size();
+        worked.Open();
+    });
+    EXPECT_EQ(Call(socket), "fine");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(requestsSeen, 2); // the connect and this call's request
+    EXPECT_EQ(Call(socket), "next");
+    EXPECT_EQ(runs, 1);
+    t.CloseTransport(socket);
+}
+
+// A request that cannot go out runs no work, and work a scope set and no exchange took is
+// dropped at its end.
+TEST_F(Transport, WorkWhileAwaitingReplyIsDroppedWhenNoRequestGoesOut) {
+    ScriptServer server(Answering({ScriptServer::Reply("fine")}));
+    const int socket = Open(server);
+    int runs = 0;
+    {
+        const TWhileAwaitingReply work([&] { ++runs; });
+        Raised([&] { Call(987654); });
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(Call(socket), "fine");
+    EXPECT_EQ(runs, 0);
+    t.CloseTransport(socket);
+}
+
 TEST_F(Transport, UnknownSocketHandle) {
     const EBrokerError e = Raised([&] { Call(987654); });
     EXPECT_EQ(e.Action, "send");

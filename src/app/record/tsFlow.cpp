@@ -28,6 +28,23 @@ const int kColumnWidths[] = {66, 53, 53, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 
+// A grid cell that keeps its first text itself rather than in the item's list of role values,
+// which costs an allocation and a variant per cell; a text set later goes to that list and is
+// the one shown.
+class TFlowCell : public QTableWidgetItem {
+public:
+    explicit TFlowCell(const QString& text) : m_text(text) {}
+    QVariant data(int role) const override {
+        QVariant set = QTableWidgetItem::data(role);
+        if (set.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return set;
+        return m_text;
+    }
+    QTableWidgetItem* clone() const override { return new TFlowCell(*this); }
+
+private:
+    QString m_text;
+};
+
 QTabWidget* OwningTabs(QWidget* page) {
     QWidget* stack = page->parentWidget();
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
@@ -151,7 +168,7 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
             const GridRow g = flow.Entries[i].Cells();
             const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
             for (int c = 0; c < 5; ++c)
-                stgAC->setItem(i, c, new QTableWidgetItem(cells[c]));
+                stgAC->setItem(i, c, new TFlowCell(cells[c]));
         }
     }
     stgAC->viewport()->update();

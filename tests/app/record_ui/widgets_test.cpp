@@ -31,6 +31,8 @@
 #include <QValueAxis>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 TEST(InrChartViewTest, SameDayLabAndOutsideValuesShareOnePointAndMark) {
@@ -234,6 +236,38 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     EXPECT_EQ(boxes.shown[0].text, "No results for this entry");
     EXPECT_EQ(boxes.shown[0].caption, "No Results");
     EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+}
+
+// The grid's cells answer as items holding their texts do, for every role; a text set after
+// an edit, an emptied one too, replaces the first.
+TEST(FlowsheetPageTest, CellsAnswerAsPlainItemsAndTakeEditedTexts) {
+    TFlowsheetPage page;
+    Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    page.ShowFlowsheet(flow);
+    const QAbstractItemModel* model = page.stgAC->model();
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QTableWidgetItem* cell = page.stgAC->item(row, c);
+            ASSERT_TRUE(cell);
+            const QTableWidgetItem plain(cell->text());
+            EXPECT_EQ(cell->flags(), plain.flags());
+            for (int role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::FontRole,
+                             Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole}) {
+                EXPECT_EQ(cell->data(role), plain.data(role)) << row << c << role;
+                EXPECT_EQ(model->index(row, c).data(role), plain.data(role)) << row << c << role;
+            }
+            const std::unique_ptr<QTableWidgetItem> copy(cell->clone());
+            EXPECT_EQ(copy->text(), cell->text());
+        }
+
+    flow.Entries[0].Inr = "3.0";
+    flow.Entries[0].PatientNotice.clear();
+    page.ShowEditedRow(1);
+    EXPECT_EQ(page.stgAC->item(0, 1)->text(), "3.0");
+    EXPECT_EQ(model->index(0, 1).data(Qt::EditRole).toString(), "3.0");
+    EXPECT_EQ(page.stgAC->item(0, 2)->text(), "");
+    EXPECT_EQ(model->index(0, 2).data().toString(), "");
+    EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
 }
 
 // A click selects its cell even when that cell is already the current one, and taking the

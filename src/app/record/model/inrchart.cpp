@@ -48,7 +48,12 @@ InrChartTable::~InrChartTable() = default;
 
 InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QString& axisText,
                                                     const QString& dateText, bool isOutside) {
-    const QString v = InrValueText(raw);
+    return AddINRPoint(QStringView(raw), QStringView(axisText), QStringView(dateText), isOutside);
+}
+
+InrChartTable::AddResult InrChartTable::AddINRPoint(QStringView raw, QStringView axisText,
+                                                    QStringView dateText, bool isOutside) {
+    const QStringView v = InrValueView(raw);
     double y = 999;
     if (!TryStrToFloat(v, y)) y = 999;
     if (y == 999 || (!isOutside && y < 0)) return {};
@@ -59,14 +64,20 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
     for (size_t k = first; k < last; ++k) {
         Record& r = d->records[size_t(d->order[k])];
         if (r.xText != axisText || r.valueText != v) continue;
-        if (r.point.MarkText != raw) r.point.MarkText += " / " + raw;
+        if (r.point.MarkText != raw) {
+            r.point.MarkText += QLatin1String(" / ");
+            r.point.MarkText += raw;
+        }
         return {AddKind::Merged, int(k)};
     }
 
     // Every plotted value raises the axis, so that no point is drawn above its top.
     m_axisMaximum = std::max(m_axisMaximum, y);
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
-    d->records.push_back({Point{x, y, dateText, raw}, axisText, v});
+    QString rawText = raw.toString();
+    QString valueText = v.size() == raw.size() ? rawText : v.toString();
+    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText)}, axisText.toString(),
+                          std::move(valueText)});
     return {AddKind::Added, int(last)};
 }
 
@@ -146,11 +157,16 @@ QString ChartTitle(const QString& goal) {
     return "INR  (Goal: " + goal + ")";
 }
 
+QStringView InrValueView(QStringView raw) {
+    const auto after = [](QStringView text, char16_t sign) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == sign) return text.mid(i + 1);
+        return text;
+    };
+    return after(after(raw, u'>'), u'<');
+}
+
 QString InrValueText(const QString& raw) {
-    QString v = raw;
-    qsizetype p = v.indexOf('>');
-    if (p >= 0) v = v.mid(p + 1);
-    p = v.indexOf('<');
-    if (p >= 0) v = v.mid(p + 1);
-    return v;
+    const QStringView v = InrValueView(raw);
+    return v.size() == raw.size() ? raw : v.toString();
 }

@@ -45,6 +45,8 @@ public:
     // value's axis position is not a number.
     AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
                           bool isOutside);
+    AddResult AddINRPoint(QStringView raw, QStringView axisText, QStringView dateText,
+                          bool isOutside);
 
     // The mark text of the point at a series index (every point has its record); empty for an
     // index outside the series.
@@ -71,6 +73,7 @@ QString FormatAxisValue(double value);
 
 // The value of a raw INR result: the text after the first ">", then after the first "<".
 QString InrValueText(const QString& raw);
+QStringView InrValueView(QStringView raw);
 
 // What a screen reader says when the chart takes the focus, one utterance per element.
 QStringList ChartSpeech(const InrChartTable& chart);

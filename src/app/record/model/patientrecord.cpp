@@ -56,13 +56,17 @@ HctInfo ParseHct(const QString& line) {
 }
 
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
-    LastInr last;
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        last.Value = piece.Piece(1);
-        last.Date = piece.Piece(3);
-        chart.AddINRPoint(last.Value, piece.Piece(4), last.Date, false);
+        chart.AddINRPoint(piece.View(1), piece.View(4), piece.View(3), false);
+    }
+    // The newest result comes first.
+    LastInr last;
+    if (!lines.isEmpty()) {
+        const TPieces newest(lines.first(), '^');
+        last.Value = newest.Piece(1);
+        last.Date = newest.Piece(3);
     }
     return last;
 }
@@ -77,7 +81,7 @@ bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& la
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        chart.AddINRPoint(piece.Piece(1), piece.Piece(2), piece.Piece(3), true);
+        chart.AddINRPoint(piece.View(1), piece.View(2), piece.View(3), true);
     }
     if (lines.isEmpty()) return false;
     const QString& newest = lines.last();
