@@ -230,10 +230,8 @@ void TfrmKalvera::StartupSequence() {
     m_loader->ApplyHct(CallRemoteValue("QVZT HCT", {Session.PatientDFN}));
     if (m_terminated) return;
 
-    // The laboratory INRs. The window is polished for its showing while the server answers,
-    // the longest wait of the start-up.
+    // The laboratory INRs.
     try {
-        const TWhileAwaitingReply polish([this] { ensurePolished(); });
         CallRemote("QVZT INR", {Session.PatientDFN});
         m_loader->ApplyLabInrs(EnsureBroker().Results());
     } catch (const EBrokerError&) {
@@ -272,9 +270,13 @@ void TfrmKalvera::StartupSequence() {
         CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
-        CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
+        {
+            // The window is polished for its showing while the server reads the flowsheet,
+            // the longest wait of the start-up.
+            const TWhileAwaitingReply polish([this] { ensurePolished(); });
+            CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
+        }
         m_loader->ApplyFlowsheet(EnsureBroker().Results());
-        ShowFlowsheet();
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.
         if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())
@@ -305,9 +307,13 @@ void TfrmKalvera::StartupSequence() {
     }
     if (m_terminated) return;
 
-    // Percent in goal of stable visits.
-    tsDem->ShowPercentInGoal(
-        CallRemoteValue("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    // Percent in goal of stable visits; the flowsheet grid is filled while the server counts
+    // (or with the visit below when the call goes nowhere).
+    {
+        const TWhileAwaitingReply fillGrid([this] { ShowFlowsheet(); });
+        tsDem->ShowPercentInGoal(
+            CallRemoteValue("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    }
 
     // The new-entry panel takes the header's values.
     ShowVisit();

@@ -10,7 +10,8 @@ namespace {
 
 struct Record {
     InrChartTable::Point point;
-    QString xText;
+    QString xHolder;   // holds xText's characters, shared rather than copied; they stay in
+    QStringView xText; // place when the record moves
     QString valueText;
 };
 
@@ -48,11 +49,18 @@ InrChartTable::~InrChartTable() = default;
 
 InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QString& axisText,
                                                     const QString& dateText, bool isOutside) {
-    return AddINRPoint(QStringView(raw), QStringView(axisText), QStringView(dateText), isOutside);
+    return Add(raw, axisText, dateText, isOutside, axisText);
 }
 
-InrChartTable::AddResult InrChartTable::AddINRPoint(QStringView raw, QStringView axisText,
-                                                    QStringView dateText, bool isOutside) {
+InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& line, QStringView raw,
+                                                    QStringView axisText, QStringView dateText,
+                                                    bool isOutside) {
+    return Add(raw, axisText, dateText, isOutside, line);
+}
+
+InrChartTable::AddResult InrChartTable::Add(QStringView raw, QStringView axisText,
+                                            QStringView dateText, bool isOutside,
+                                            const QString& axisHolder) {
     const QStringView v = InrValueView(raw);
     double y = 999;
     if (!TryStrToFloat(v, y)) y = 999;
@@ -76,8 +84,8 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(QStringView raw, QStringView
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
     QString rawText = raw.toString();
     QString valueText = v.size() == raw.size() ? rawText : v.toString();
-    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText)}, axisText.toString(),
-                          std::move(valueText)});
+    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText)}, axisHolder,
+                          axisText, std::move(valueText)});
     return {AddKind::Added, int(last)};
 }
 
@@ -116,7 +124,7 @@ std::vector<tSeriesValues> InrChartTable::Records() const {
     out.reserve(d->records.size());
     for (size_t n = 0; n < d->records.size(); ++n) {
         const Record& r = d->records[n];
-        out.push_back({rank[n], r.point.MarkText, r.xText, r.valueText});
+        out.push_back({rank[n], r.point.MarkText, r.xText.toString(), r.valueText});
     }
     return out;
 }

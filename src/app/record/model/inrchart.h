@@ -45,8 +45,9 @@ public:
     // value's axis position is not a number.
     AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
                           bool isOutside);
-    AddResult AddINRPoint(QStringView raw, QStringView axisText, QStringView dateText,
-                          bool isOutside);
+    // The same with the texts read in place from a result line, which the table shares.
+    AddResult AddINRPoint(const QString& line, QStringView raw, QStringView axisText,
+                          QStringView dateText, bool isOutside);
 
     // The mark text of the point at a series index (every point has its record); empty for an
     // index outside the series.
@@ -63,6 +64,9 @@ public:
     void Clear();
 
 private:
+    // axisText lies in axisHolder.
+    AddResult Add(QStringView raw, QStringView axisText, QStringView dateText, bool isOutside,
+                  const QString& axisHolder);
     struct Impl;
     std::unique_ptr<Impl> d;
     double m_axisMaximum = kDefaultAxisMaximum;

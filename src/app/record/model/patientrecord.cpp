@@ -59,7 +59,7 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        chart.AddINRPoint(piece.View(1), piece.View(4), piece.View(3), false);
+        chart.AddINRPoint(lines[i], piece.View(1), piece.View(4), piece.View(3), false);
     }
     // The newest result comes first.
     LastInr last;
@@ -81,7 +81,7 @@ bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& la
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        chart.AddINRPoint(piece.View(1), piece.View(2), piece.View(3), true);
+        chart.AddINRPoint(lines[i], piece.View(1), piece.View(2), piece.View(3), true);
     }
     if (lines.isEmpty()) return false;
     const QString& newest = lines.last();
