@@ -130,6 +130,7 @@ void TfrmKalvera::FormCreate() {
         ShowErrorText(QString::fromLocal8Bit(e.what()));
     }
     // What was loaded shows, also when the sequence ended early.
+    m_loader->PlotLabInrs();
     ShowVisit();
 }
 
@@ -271,9 +272,12 @@ void TfrmKalvera::StartupSequence() {
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
         {
-            // The window is polished for its showing while the server reads the flowsheet,
-            // the longest wait of the start-up.
-            const TWhileAwaitingReply polish([this] { ensurePolished(); });
+            // The chart's points are plotted and the window is polished for its showing while
+            // the server reads the flowsheet, the longest wait of the start-up.
+            const TWhileAwaitingReply meanwhile([this] {
+                m_loader->PlotLabInrs();
+                ensurePolished();
+            });
             CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
         }
         m_loader->ApplyFlowsheet(EnsureBroker().Results());

@@ -61,6 +61,21 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
         const TPieces piece(lines[i], '^');
         chart.AddINRPoint(lines[i], piece.View(1), piece.View(4), piece.View(3), false);
     }
+    return NewestLabInr(lines);
+}
+
+qsizetype FirstUnreadableLabInr(const QStringList& lines) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const TPieces piece(lines[i], '^');
+        double value = 999, axis = 0;
+        if (!TryStrToFloat(InrValueView(piece.View(1)), value)) value = 999;
+        if (value == 999 || value < 0) continue;
+        if (!TryStrToFloat(piece.View(4), axis)) return i;
+    }
+    return -1;
+}
+
+LastInr NewestLabInr(const QStringList& lines) {
     // The newest result comes first.
     LastInr last;
     if (!lines.isEmpty()) {
