@@ -20,6 +20,8 @@ if [ $SANITIZE = ON ]; then
   # Any finding fails its test, with the stack that led to it.
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:strict_string_checks=1:check_initialization_order=1}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  # Leaks inside Qt that no code of ours can free.
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan.supp:print_suppressions=0}
 else
   BUILD=${BUILD_DIR:-build}
 fi

@@ -47,6 +47,9 @@ std::function<void()> g_haltHook;
 
 const char* const kContext = "QVZT ANTICOAGULATION CONTEXT";
 
+// Raised when the run has ended during start-up: no further step runs.
+struct TRunEnded {};
+
 } // namespace
 
 TfrmKalvera* TfrmKalvera::Instance() {
@@ -124,17 +127,34 @@ void TfrmKalvera::FormCreate() {
     // has been loaded.
     try {
         StartupSequence();
+    } catch (const TRunEnded&) {
+        // A time-out closed the window, or a step ended the program.
     } catch (const Exception& e) {
         ShowErrorText(e.Message());
     } catch (const std::exception& e) {
         ShowErrorText(QString::fromLocal8Bit(e.what()));
     }
     // What was loaded shows, also when the sequence ended early.
-    m_loader->PlotLabInrs();
     ShowVisit();
 }
 
+void TfrmKalvera::GoOn() const {
+    if (m_terminated || m_closed) throw TRunEnded();
+}
+
 void TfrmKalvera::StartupSequence() {
+    // Every message box (the call layer's included) runs the idle timer, whose time-out may
+    // close the window and end the run meanwhile; every call checks first.
+    const auto value = [this](const QString& name, const TRPCArgs& args = {}) {
+        GoOn();
+        return CallRemoteValue(name, args);
+    };
+    const auto lines = [this](const QString& name, const TRPCArgs& args = {}) {
+        GoOn();
+        CallRemote(name, args);
+        return EnsureBroker().Results();
+    };
+
     // A clean visit and the idle timer.
     Visit = VisitDraft();
     Session.StartupStage = kStageBegun;
@@ -162,7 +182,7 @@ void TfrmKalvera::StartupSequence() {
     pcMain->setCurrentWidget(tsDem);
 
     // The patient the server names.
-    const QString patientLine = CallRemoteValue("QVZT PATIENT", {Session.PatientDFN});
+    const QString patientLine = value("QVZT PATIENT", {Session.PatientDFN});
     const PatientInfo patient = ParsePatient(patientLine);
     Session.PatientDFN = patient.PatientDFN;
     if (!patient.PatientSelected()) {
@@ -179,14 +199,14 @@ void TfrmKalvera::StartupSequence() {
     Session.StartupStage = kStagePatient;
 
     // A patient new to the clinic, or a package without parameters.
-    const int check = StrToIntDef(CallRemoteValue("QVZT1 PTCHECK", {Session.PatientDFN}), 999);
-    if (m_terminated) return;
+    const int check = StrToIntDef(value("QVZT1 PTCHECK", {Session.PatientDFN}), 999);
+    GoOn();
     if (check == 1) {
         Session.NewPatient = true;
         const int answer = ShowMessageBox(
             "Patient is NOT in Anticoagulation database.\r\nAdd patient to file and continue?",
             "New Anticoagulation Patient", MB_YESNO | MB_ICONQUESTION);
-        if (m_terminated) return;
+        GoOn();
         if (answer != IDYES) {
             Terminate();
             return;
@@ -199,19 +219,19 @@ void TfrmKalvera::StartupSequence() {
     }
 
     // The call-history item for holders of the programmer key.
+    GoOn();
     const bool programmer = HasSecurityKey("KLPROGMODE");
     mnuHelpBroker->setVisible(programmer);
     mnuHelpBroker->setEnabled(programmer);
 
     // The signed-on user.
-    const QString provider = CallRemoteValue("QVZT PROVIDER");
+    const QString provider = value("QVZT PROVIDER");
     Session.ProviderDUZ = provider.section('^', 0, 0);
     Session.ProviderName = provider.section('^', 1, 1);
     Session.UserStamp = provider.section('^', 2, 2);
 
     // The clinics; without them the window opens with the header only.
-    CallRemote("QVZTSET GETCLINS");
-    const QStringList clinics = EnsureBroker().Results();
+    const QStringList clinics = lines("QVZTSET GETCLINS");
     if (clinics.value(0) == QLatin1String("0")) {
         ShowMessageBox("Kalvera Parameters must be set\r\nprior to using this program.",
                        "Configuration Required", MB_OK | MB_ICONSTOP);
@@ -219,32 +239,29 @@ void TfrmKalvera::StartupSequence() {
     }
     LoadClinics(clinics);
 
-    // Every message box (the call layer's included) runs the idle timer, whose time-out may
-    // have closed the window and ended the run meanwhile: no further step then.
     // The site parameters of the patient's clinic.
+    GoOn();
     Session.StartupStage = kStageClinics;
-    LoadSiteParameters(Session.ClinicId);
-    if (m_terminated) return;
+    // Without them (or when the call fails) the window opens with the header only, unlocked.
+    if (!LoadSiteParameters(Session.ClinicId)) return;
+    GoOn();
     Session.StartupStage = kStageSiteParameters;
 
     // The last hematocrit.
-    m_loader->ApplyHct(CallRemoteValue("QVZT HCT", {Session.PatientDFN}));
-    if (m_terminated) return;
+    m_loader->ApplyHct(value("QVZT HCT", {Session.PatientDFN}));
 
     // The laboratory INRs.
     try {
-        CallRemote("QVZT INR", {Session.PatientDFN});
-        m_loader->ApplyLabInrs(EnsureBroker().Results());
+        m_loader->ApplyLabInrs(lines("QVZT INR", {Session.PatientDFN}));
     } catch (const EBrokerError&) {
         ShowMessageBox("A problem was encountered communicating with the server.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
-    if (m_terminated) return;
 
-    // Address and phones.
-    m_loader->ApplyAddress(CallRemoteValue("QVZT3 PTADR", {Session.PatientDFN}));
-    m_loader->ApplyPhones(CallRemoteValue("QVZT3 PTFONE", {Session.PatientDFN}));
-    if (m_terminated) return;
+    // Address (with its warning) and phones.
+    m_loader->ApplyAddress(value("QVZT3 PTADR", {Session.PatientDFN}));
+    m_loader->ApplyPhones(value("QVZT3 PTFONE", {Session.PatientDFN}));
+    GoOn();
 
     // From here the broker clears parameters and results between calls.
     {
@@ -257,8 +274,7 @@ void TfrmKalvera::StartupSequence() {
 
     // An existing patient's profile, lock and flowsheet.
     if (!Session.NewPatient) {
-        CallRemote("QVZT1 ACDATA", {Session.PatientDFN});
-        const QStringList profile = EnsureBroker().Results();
+        const QStringList profile = lines("QVZT1 ACDATA", {Session.PatientDFN});
         const QString holder = TRecordLoader::LockHolder(profile);
         if (!holder.isEmpty()) {
             ShowMessageBox(ChartUnavailableText(Session.PatientName, holder),
@@ -267,10 +283,25 @@ void TfrmKalvera::StartupSequence() {
             return;
         }
         m_loader->ApplyProfile(profile);
-        if (m_terminated) return;
+        // Another user may have taken the record since the profile was read: the server's
+        // answer decides, and only a record taken here is released later.
+        GoOn();
+        m_lockAsked = true;
         CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
+        m_lockAsked = false;
+        GoOn();
+        const TRecordLoader::LockAnswer lock =
+            TRecordLoader::ReadLockAnswer(EnsureBroker().Results());
+        if (!lock.Taken) {
+            ShowMessageBox(TRecordLoader::ChartUnavailableMessage(Session.PatientName, lock.Holder),
+                           kChartUnavailableTitle, MB_OK | MB_ICONSTOP);
+            Terminate();
+            return;
+        }
+        Session.RecordLocked = true;
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
+        QStringList flowsheet;
         {
             // The chart's points are plotted and the window is polished for its showing while
             // the server reads the flowsheet, the longest wait of the start-up.
@@ -278,9 +309,9 @@ void TfrmKalvera::StartupSequence() {
                 m_loader->PlotLabInrs();
                 ensurePolished();
             });
-            CallRemote("QVZT1 FLOWTT", {Session.PatientDFN});
+            flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
         }
-        m_loader->ApplyFlowsheet(EnsureBroker().Results());
+        m_loader->ApplyFlowsheet(flowsheet);
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.
         if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())
@@ -289,10 +320,10 @@ void TfrmKalvera::StartupSequence() {
             ShowTabQuietly(tsInfo);
             tsInfo->ShowPage(tsInfo->tsNewFSEntry);
         }
-        if (m_terminated) return;
     }
 
     // A new patient's set-up.
+    GoOn();
     if (Session.NewPatient) {
         m_loader->SetUpNewPatient();
         ShowNewPatient();
@@ -303,20 +334,17 @@ void TfrmKalvera::StartupSequence() {
 
     // The outside INRs.
     try {
-        CallRemote("QVZT1 OUTINR", {m_loader->OutsideINRQuery()});
-        m_loader->ApplyOutsideInrs(EnsureBroker().Results());
+        m_loader->ApplyOutsideInrs(lines("QVZT1 OUTINR", {m_loader->OutsideINRQuery()}));
     } catch (const EBrokerError&) {
         ShowMessageBox("A problem was encountered communicating with the servers.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
-    if (m_terminated) return;
 
     // Percent in goal of stable visits; the flowsheet grid is filled while the server counts
     // (or with the visit below when the call goes nowhere).
     {
         const TWhileAwaitingReply fillGrid([this] { ShowFlowsheet(); });
-        tsDem->ShowPercentInGoal(
-            CallRemoteValue("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+        tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
     }
 
     // The new-entry panel takes the header's values.
@@ -324,8 +352,8 @@ void TfrmKalvera::StartupSequence() {
     UpdateNewEntryPanel();
 
     // The show rate.
-    tsDem->ShowRateLine(CallRemoteValue("QVZT2 SHOWRATE", {Session.PatientDFN}));
-    if (m_terminated) return;
+    tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    GoOn();
 
     // The Last INR panel against the goal.
     if (!Visit.Profile.Goal.isEmpty()) ColourLastINR();
@@ -337,6 +365,7 @@ void TfrmKalvera::StartupSequence() {
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
 
     // Start-up complete.
+    GoOn();
     raise();
     activateWindow();
     Session.StartupStage = kStageComplete;
@@ -384,13 +413,10 @@ void TfrmKalvera::FormActivate() {
 }
 
 void TfrmKalvera::FormClose() {
-    // A run that ended during start-up has nothing to release (no lock was taken).
-    if (m_closed || m_terminated) return;
+    if (m_closed) return;
     m_closed = true;
-    // The lock is released on every close of an existing patient.
-    if (!Session.NewPatient && HasBroker() && !Session.PatientDFN.isEmpty() &&
-        Session.StartupStage >= kStagePatient)
-        CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+    // The lock this run holds is released on every close.
+    ReleaseRecordLock();
     // A progress note that was not filed. A time-out asks nobody: the note stays on the server
     // unsigned and the window closes.
     if (!Session.NoteIEN.isEmpty() && !m_closingOnTimeout) {
@@ -409,6 +435,19 @@ void TfrmKalvera::FormClose() {
     }
     // The chart's point table is emptied.
     m_loader->ClearChart();
+}
+
+void TfrmKalvera::ReleaseRecordLock() {
+    if (m_lockAsked) {
+        // The lock call failed on its way: the record is this run's unless the profile names
+        // another holder.
+        m_lockAsked = false;
+        CallRemote("QVZT1 ACDATA", {Session.PatientDFN});
+        Session.RecordLocked = TRecordLoader::LockHolder(EnsureBroker().Results()).isEmpty();
+    }
+    if (!Session.RecordLocked) return;
+    Session.RecordLocked = false;
+    CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
 }
 
 void TfrmKalvera::closeEvent(QCloseEvent* event) {

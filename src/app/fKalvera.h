@@ -61,6 +61,7 @@ public:
     TfrmRDV* frmRDV = nullptr; // the encounter window, created once at program entry
 
     QMenu* mnuFile;
+    QAction* mnuSummary;
     QAction* mnuExit;
     QMenu* mnuEdit;
     QAction* mnuUndo;
@@ -91,6 +92,9 @@ public:
     void FormCreate();
     void FormActivate();
     void FormClose();
+    // "QVZT1 UNLOCK", only for a record this run holds (Session.RecordLocked); every path that
+    // ends the run releases the record through here.
+    void ReleaseRecordLock();
     // Sets the locations of the progress note of this run and signs it.
     void FilePendingNote();
     // The local lab orders of the visit, with the provider check (visit filing).
@@ -163,6 +167,8 @@ public:
 
     // ---- Frame operations ----
     void mnuExitClick();
+    // The open record's summary through the site's summary report (preview, printer or PDF).
+    void mnuSummaryClick();
     void mnuEditClick();
     void mnuUndoClick();
     void mnuCutClick();
@@ -228,6 +234,9 @@ private:
     std::shared_ptr<TFilingSteps> m_filingSteps;
     std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
+    // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
+    // ended): the start-up does no further step.
+    void GoOn() const;
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.
     void ShowTabQuietly(QWidget* page);
@@ -247,5 +256,6 @@ private:
     bool m_halted = false;
     bool m_closed = false;
     bool m_closingOnTimeout = false;
+    bool m_lockAsked = false; // "QVZT1 LOCK" was sent and its answer never came
     bool m_stayOnTop = false;
 };

@@ -231,7 +231,7 @@ void TfrmKalvera::btnFileCClick() {
         return;
     }
     if (m_terminated || reply.isEmpty()) return;
-    CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+    ReleaseRecordLock();
     // The program ends here: nothing else of the visit is filed and no note is asked about.
     m_closed = true;
     Terminate();

@@ -117,6 +117,8 @@ void TfrmKalvera::BuildMenus() {
 
     mnuFile = bar->addMenu("&File");
     mnuFile->setObjectName("mnuFile");
+    mnuSummary = item(mnuFile, "mnuSummary", "Patient &Summary...", &TfrmKalvera::mnuSummaryClick);
+    mnuFile->addSeparator();
     mnuExit = item(mnuFile, "mnuExit", "E&xit", &TfrmKalvera::mnuExitClick);
 
     mnuEdit = bar->addMenu("&Edit");

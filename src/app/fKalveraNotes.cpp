@@ -32,6 +32,12 @@ void TfrmKalvera::ConnectNotes() {
             ShowErrorText(e.Message());
         }
     });
+    connect(tsExit, &TExitPage::DischargeReasonToggled, this,
+            [this](DischargeReason reason, bool ticked) {
+                tsExit->Store(Visit);
+                TickDischargeReason(Visit.Discharge, reason, ticked);
+                tsExit->Show(Visit);
+            });
     connect(pcMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (pcMain->widget(index) == tsExit) RefreshNoteOnExit();
     });
@@ -54,7 +60,26 @@ void TfrmKalvera::ExitActed(int code) {
         CancelNote(Visit);
         break;
     case Action::SubmitNote:
+        if (Visit.Note.Opener == NoteKind::Discharge) Visit.Discharge.SignShown = true;
         SubmitNote();
+        break;
+    case Action::DischargeNote:
+        OpenDischargeNote(Visit, Dates::Today());
+        break;
+    case Action::ComposeDischarge:
+        if (Visit.Note.Opener != NoteKind::Discharge || !Visit.Note.EditorOpen) return;
+        ComposeDischargeNoteClick();
+        break;
+    case Action::CloseDischarge:
+        CloseDischargeNote(Visit);
+        break;
+    case Action::DischargeEdited:
+        // Typing in the reasons' fields: only the sign button follows.
+        DischargeFieldsChanged(Visit.Discharge);
+        tsExit->Show(Visit);
+        return;
+    case Action::SignNote:
+        if (Visit.Note.Opener == NoteKind::Discharge) Visit.Discharge.SignShown = true;
         break;
     case Action::CompletedVisitLetter:
     case Action::MissedAppointmentLetter:
@@ -152,13 +177,6 @@ void TfrmKalvera::RefreshNoteOnExit() {
 }
 
 void TfrmKalvera::SubmitNote() {
-    // A discharge note inactivates the patient: asked first, and its reason's text goes in.
-    if (IsDischargeNote(Visit)) {
-        if (ShowMessageBox(kConfirmDischargeText, kConfirmDischargeCaption,
-                           MB_YESNO | MB_ICONQUESTION) != IDYES)
-            return;
-        if (!Visit.Discharge.Composed && !ComposeDischargeNoteClick()) return;
-    }
     {
         // The code is read here and handed on; it is kept only by the signature field.
         const QString code = tsExit->SignatureCode();
@@ -174,6 +192,13 @@ void TfrmKalvera::SubmitNote() {
             tsExit->ClearSignature();
             return;
         }
+    }
+    // A discharge note inactivates the patient: confirmed first, and its reason's text goes in.
+    if (IsDischargeNote(Visit)) {
+        if (ShowMessageBox(kConfirmDischargeText, kConfirmDischargeCaption,
+                           MB_YESNO | MB_ICONQUESTION) != IDYES)
+            return;
+        if (!Visit.Discharge.Composed && !ComposeDischargeNoteClick()) return;
     }
     SetEClinic(Visit);
     Session.NoteIEN = NoteFiling::CreateNote(Visit);

@@ -19,6 +19,7 @@ void TfrmKalvera::LoadClinics(const QStringList& lines) {
 
 bool TfrmKalvera::LoadSiteParameters(const QString& clinicId) {
     CallRemote("QVZTSET GET", {clinicId});
+    // A failed call (no lines) counts as a clinic without parameters: nothing is changed.
     const SiteParameters site = SiteParameters::FromLines(EnsureBroker().Results());
     if (!site.Configured()) {
         ShowMessageBox(kSiteNotConfiguredText, kConfigurationRequiredTitle, MB_OK | MB_ICONSTOP);
@@ -48,9 +49,14 @@ void TfrmKalvera::LoadIndications() {
 }
 
 void TfrmKalvera::cbxSiteSelect(const QString& clinicId) {
+    // A clinic without parameters is not taken: the run stays with the clinic it had, whose
+    // parameters are still loaded.
+    if (!LoadSiteParameters(clinicId)) {
+        pnlTop->SelectClinicId(Session.ClinicId);
+        return;
+    }
     Session.ClinicId = clinicId;
     Session.ClinicChanged = Session.ClinicId != Session.StartClinicId;
-    LoadSiteParameters(Session.ClinicId);
     Session.ApptMatch = CallRemoteValue("QVZT APPTMTCH", {Session.PatientDFN, Session.ClinicId});
     if (Session.NewPatient) {
         // The new clinic's default strength for a new patient's schedule; the tablets follow.

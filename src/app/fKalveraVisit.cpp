@@ -63,6 +63,7 @@ void TfrmKalvera::ConnectVisit() {
     host.ClinicName = [this] { return Site.ClinicName; };
     host.PatientDFN = [this] { return Session.PatientDFN; };
     host.NewPatient = [this] { return Session.NewPatient; };
+    host.LockedRecord = [this] { return Session.RecordLocked ? Session.PatientDFN : QString(); };
 
     THeaderPanel* h = pnlTop;
     connect(h, &THeaderPanel::ClinicChosen, this, &TfrmKalvera::cbxSiteSelect);
@@ -129,6 +130,8 @@ void TfrmKalvera::ConnectVisit() {
 }
 
 void TfrmKalvera::ShowVisit() {
+    // The chart's points are all there before a page shows figures of them.
+    m_loader->PlotLabInrs();
     pnlTop->Show(Visit);
     tsDem->Show(Visit);
     tsUp->Show(Visit);
@@ -203,7 +206,7 @@ void TfrmKalvera::btnSExitClick() {
         }
     }
     try {
-        CallRemoteValue("QVZT1 UNLOCK", {Session.PatientDFN});
+        ReleaseRecordLock();
     } catch (const EBrokerError& e) {
         ShowErrorText(e.Message());
     }

@@ -1,5 +1,6 @@
 #include "headerpanel.h"
 
+#include "exceptions.h"
 #include "messagebox.h"
 #include "pieces.h"
 #include "qvcombobox.h"
@@ -23,6 +24,22 @@ const char* const kIncompleteText = "Please complete all fields";
 const char* const kIncompleteTitle = "Incomplete Record";
 const char* const kIndicationRequiredTitle = "Indication Required";
 const char* const kGoalRequiredTitle = "INR Goal Range Required";
+const char* const kGoalRangeText =
+    "The goal range needs a minimum and a maximum INR, each a number above 0, the minimum "
+    "below the maximum.";
+const char* const kGoalRangeTitle = "Invalid Goal Range";
+const int kIndicationLimit = 30;
+
+bool IsOther(const QString& text) {
+    return text.compare(QLatin1String("Other"), Qt::CaseInsensitive) == 0;
+}
+
+// A minimum and a maximum INR: numbers above 0, the minimum below the maximum.
+bool ValidGoalRange(const QString& minimum, const QString& maximum) {
+    double low = 0, high = 0;
+    return TryStrToFloat(minimum.trimmed(), low) && TryStrToFloat(maximum.trimmed(), high) &&
+           low > 0 && low < high;
+}
 
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
@@ -107,6 +124,7 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     lblNIndic = Label(gbxICD, "lblNIndic", "Indication:", 8, 24, 70);
     edtNIndic = Edit(gbxICD, "edtNIndic", 80, 21, 216);
     edtNIndic->setToolTip("Enter the text for the new indication");
+    edtNIndic->setMaxLength(kIndicationLimit);
     lblNICD9 = Label(gbxICD, "lblNICD9", "ICD-9 code:", 8, 52, 70);
     edtNICD9 = Edit(gbxICD, "edtNICD9", 80, 49, 90);
     edtNICD9->setToolTip("Enter the ICD-9-CM Code for the new indication");
@@ -137,8 +155,13 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     sbxPMsg->setWidget(lblPMsg);
     sbxPMsg->setWidgetResizable(true);
 
-    connect(cbxSite, &TQVComboBox::OnChange, this, &THeaderPanel::cbxSiteSelect);
-    connect(cbxSite, &TQVComboBox::OnExit, this, [this] { cbxSiteExit(); });
+    // Typing only looks a clinic up; Enter, a click in the list or leaving the box chooses it.
+    connect(cbxSite, &TQVComboBox::OnClick, this, &THeaderPanel::cbxSiteSelect);
+    connect(cbxSite, &TQVComboBox::OnExit, this, [this] {
+        cbxSiteSelect();
+        cbxSiteExit();
+    });
+    cbxSite->Edit()->installEventFilter(this);
     connect(cbxIndic, &TQVComboBox::OnChange, this, &THeaderPanel::cbxIndicChange);
     connect(cbxIndic, &TQVComboBox::OnExit, this, [this] { cbxIndicExit(); });
     connect(cbxIndic, &TQVComboBox::OnClick, this, &THeaderPanel::Clicked);
@@ -209,6 +232,8 @@ void THeaderPanel::SetClinics(const QStringList& items, bool selectFirst) {
     m_showing = true;
     cbxSite->SetItems(items);
     if (selectFirst) cbxSite->SelectIndex(0);
+    const int index = cbxSite->ItemIndex();
+    m_clinicId = index >= 0 ? GetPiece(cbxSite->Items().Record(index), '^', 2) : QString();
     m_showing = false;
 }
 
@@ -218,10 +243,22 @@ void THeaderPanel::SelectClinicNamed(const QString& name) {
         if (GetPiece(items.Record(i), '^', 1) == name) {
             m_showing = true;
             cbxSite->SelectIndex(i);
+            m_clinicId = GetPiece(items.Record(i), '^', 2);
             m_showing = false;
             return;
         }
     }
+}
+
+void THeaderPanel::SelectClinicId(const QString& clinicId) {
+    TQVStrings& items = cbxSite->Items();
+    int index = -1;
+    for (int i = 0; i < items.Count() && index < 0 && !clinicId.isEmpty(); ++i)
+        if (GetPiece(items.Record(i), '^', 2) == clinicId) index = i;
+    m_showing = true;
+    cbxSite->SelectIndex(index);
+    m_clinicId = clinicId;
+    m_showing = false;
 }
 
 void THeaderPanel::SetIndications(const QStringList& items) {
@@ -276,13 +313,15 @@ void THeaderPanel::SetTextTabStops() {
 
 bool THeaderPanel::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edtNIndic && event->type() == QEvent::KeyPress) {
-        // The indication is held to 30 characters.
+        // The indication is held to 30 characters (the field's limit); a character typed from
+        // the 29th on is told so, and goes in where the caret is while there is room.
         auto* key = static_cast<QKeyEvent*>(event);
-        if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
-            edtNIndic->text().length() >= 29) {
+        const qsizetype kept = edtNIndic->text().length() - edtNIndic->selectedText().length();
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() && kept >= kIndicationLimit - 1)
             ShowMessageBox("Reached character limit", "Long Indication", MB_OK | MB_ICONWARNING);
-            edtNIndic->setText(edtNIndic->text().left(30));
-        }
+    } else if (watched == cbxSite->Edit() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) cbxSiteSelect();
     } else if (watched == cbxINRGoal || watched == cbxINRGoal->lineEdit()) {
         if (event->type() == QEvent::MouseButtonPress)
             emit Clicked();
@@ -308,7 +347,10 @@ void THeaderPanel::FocusChanged(QWidget* old, QWidget* now) {
 
 void THeaderPanel::cbxSiteSelect() {
     if (m_showing || cbxSite->ItemIndex() < 0) return;
-    emit ClinicChosen(GetPiece(cbxSite->Items().Record(cbxSite->ItemIndex()), '^', 2));
+    const QString clinicId = GetPiece(cbxSite->Items().Record(cbxSite->ItemIndex()), '^', 2);
+    if (clinicId == m_clinicId) return;
+    m_clinicId = clinicId;
+    emit ClinicChosen(clinicId);
 }
 
 bool THeaderPanel::RequireClinic() {
@@ -329,9 +371,14 @@ bool THeaderPanel::cbxSiteExit() {
 // ---- Indication ------------------------------------------------------------------------------
 
 void THeaderPanel::cbxIndicChange() {
-    if (m_showing || cbxIndic->ItemIndex() < 0) return;
+    if (m_showing) return;
+    // A typed indication that is no item has no code.
+    if (cbxIndic->ItemIndex() < 0) {
+        emit IndicationCodeChosen(QString());
+        return;
+    }
     const QString record = cbxIndic->Items().Record(cbxIndic->ItemIndex());
-    if (GetPiece(record, '^', 1) != QLatin1String("Other")) {
+    if (!IsOther(GetPiece(record, '^', 1))) {
         emit IndicationCodeChosen(GetPiece(record, '^', 2));
         return;
     }
@@ -347,7 +394,7 @@ bool THeaderPanel::cbxIndicExit() {
     if (m_newPatient && text.isEmpty())
         message = "Indication is required for New Patients.\r\nPlease choose a valid "
                   "indication...";
-    else if (!gbxICD->isVisible() && text == QLatin1String("Other"))
+    else if (!gbxICD->isVisible() && IsOther(text))
         message = "No specific indication entered.\r\nPlease choose a valid indication...";
     if (!message) return true;
     ShowMessageBox(message, kIndicationRequiredTitle, MB_OK | MB_ICONWARNING);
@@ -409,6 +456,11 @@ bool THeaderPanel::cbxINRGoalExit() {
 void THeaderPanel::btnNGOKClick() {
     if (edtMin->text().isEmpty() || edtMax->text().isEmpty()) {
         ShowMessageBox(kIncompleteText, kIncompleteTitle, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (!ValidGoalRange(edtMin->text(), edtMax->text())) {
+        ShowMessageBox(kGoalRangeText, kGoalRangeTitle, MB_OK | MB_ICONWARNING);
+        edtMin->setFocus();
         return;
     }
     cbxINRGoal->setEditText(edtMin->text() + "-" + edtMax->text());

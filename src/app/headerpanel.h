@@ -83,6 +83,9 @@ public:
     void SetClinics(const QStringList& items, bool selectFirst);
     // Chooses the clinic whose name is `name`, when one is listed. Reports no choice.
     void SelectClinicNamed(const QString& name);
+    // Shows the clinic of that identifier again (none when it is not listed). Reports no
+    // choice.
+    void SelectClinicId(const QString& clinicId);
     // The indication items ("text^code"); the text shown stays.
     void SetIndications(const QStringList& items);
     // A new patient's required boxes: yellow, and "* " before their labels.
@@ -96,7 +99,8 @@ public:
     // For a screen reader: the static texts become Tab stops (the empty ones do not).
     void SetTextTabStops();
 
-    // The boxes' actions.
+    // The boxes' actions. cbxSiteSelect reports the clinic chosen (Enter, a click in the list,
+    // leaving the box) when it differs from the one shown before.
     void cbxSiteSelect();
     bool cbxSiteExit();
     void cbxIndicChange();
@@ -128,4 +132,5 @@ private:
     bool m_showing = false;
     bool m_newPatient = false;
     bool m_required = false;
+    QString m_clinicId; // the clinic chosen or shown last
 };

@@ -10,6 +10,7 @@
 #include "messagebox.h"
 #include "settings.h"
 #include "signon.h"
+#include "signondelegate.h"
 #include "splash.h"
 
 #include <QDir>
@@ -195,12 +196,8 @@ int main(int argc, char** argv) {
         Registry::SetSettingsFolder(qEnvironmentVariable("KALVERA_SETTINGS_DIR"));
 
     // Non-interactive sign-on for scripted runs: the codes come from the environment.
-    std::unique_ptr<TCodesSignonDelegate> codes;
-    if (qEnvironmentVariableIsSet("KALVERA_ACCESS")) {
-        codes = std::make_unique<TCodesSignonDelegate>(qEnvironmentVariable("KALVERA_ACCESS"),
-                                                       qEnvironmentVariable("KALVERA_VERIFY"));
-        SetSignonDelegate(codes.get());
-    }
+    const std::unique_ptr<TEnvironmentSignonDelegate> codes = EnvironmentSignon();
+    if (codes) SetSignonDelegate(codes.get());
 
     ShowSplash();
     // The title and the help file.

@@ -1,12 +1,11 @@
 // Fuzz target for the flowsheet of the start-up ("QVZT1 FLOWTT": rows with their comment and
 // complication lines, counted by the rows). Only a conversion error may stop it; every row has
-// its grid row, the cursor's bookkeeping stays inside the lines received, and selecting any cell
+// its cells, the cursor's bookkeeping stays inside the lines received, and selecting any cell
 // of the grid, the newest entry and a resumed temporary save read only what exists.
 #include "exceptions.h"
 #include "flowsheet.h"
 #include "recordfuzz.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -32,25 +31,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     const int n = int(lines.size());
-    if (flow.EntryCount() > n || flow.Grid.size() != flow.EntryCount())
-        Finding(kTarget, "rows and grid rows differ");
+    if (flow.EntryCount() > n) Finding(kTarget, "more rows than lines");
     if (flow.GridRowCount < flow.EntryCount() + 1) Finding(kTarget, "the newest row is not shown");
-    if (flow.EntryComments.size() != n || flow.EntryComplications.size() != n)
-        Finding(kTarget, "the comment tables do not match the lines");
     if (flow.LatestRowIndex < 0 || (n > 0 && flow.LatestRowIndex >= flow.EntryCount()))
         Finding(kTarget, "the latest row is outside the rows");
     qsizetype held = flow.EntryCount();
-    for (int i = 0; i < n; ++i)
-        held += flow.EntryComments[i].size() + flow.EntryComplications[i].size();
-    // A row's comment "none" is not a line received.
-    held -= std::count(flow.EntryComments.begin(), flow.EntryComments.end(),
-                       QStringList{QStringLiteral("none")});
+    for (const FlowsheetEntry& entry : flow.Entries) {
+        // A row's comment "none" is not a line received.
+        if (entry.Comments != QStringList{QStringLiteral("none")}) held += entry.Comments.size();
+        held += entry.Complications.size();
+        (void)entry.Cells();
+        (void)entry.StatusLine();
+    }
     if (held > n) Finding(kTarget, "lines were read twice");
+    if (!flow.CommentsOf(flow.EntryCount()).isEmpty() || !flow.ComplicationsOf(-1).isEmpty())
+        Finding(kTarget, "lines of a row that does not exist");
 
     for (int row = 0; row <= flow.GridRowCount; ++row)
         for (int column = 0; column < 6; ++column)
             (void)SelectCell(flow, column, row);
-    (void)ParseLastEntry(flow);
+    if (const FlowsheetEntry* last = flow.Last()) {
+        (void)last->State();
+        try {
+            (void)last->VisitKind();
+        } catch (const EConvertError&) {
+        }
+    }
     try {
         (void)ResumeTempSave(flow);
     } catch (const EConvertError&) {

@@ -21,10 +21,18 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <tuple>
 
 namespace {
 
 constexpr int kArrowLength = 8;
+// A laboratory result is a square this many pixels wide; an outside one a diamond as wide and
+// high as this.
+constexpr qreal kLabMarker = 5;
+constexpr qreal kOutsideMarker = 8;
+// The legend's line below the bottom axis.
+constexpr int kLegendPixels = 9;
+constexpr int kLegendHeight = 14;
 // The arrow starts this far above its point.
 constexpr qreal kArrowGap = 2;
 constexpr int kMarkPixels = 9;
@@ -33,6 +41,9 @@ constexpr double kLabelIncrement = 7;
 constexpr int kLabelMinPixels = 62;
 
 const QColor kMarkBack(0xFF, 0xFF, 0xE1);
+const QColor kBandFill(0x7C, 0xCD, 0x7C, 0x66);
+const QColor kBandEdge(0x2E, 0x8B, 0x57);
+const QColor kOutsideColour(0x00, 0x40, 0xC0);
 
 // Asks the chart to take over the table and its size before it is next painted.
 const QEvent::Type kSyncEvent = QEvent::Type(QEvent::registerEventType());
@@ -41,6 +52,20 @@ QFont MarkFont() {
     QFont font;
     font.setPixelSize(kMarkPixels);
     return font;
+}
+
+QFont LegendFont() {
+    QFont font;
+    font.setPixelSize(kLegendPixels);
+    return font;
+}
+
+// The outside marker around a point.
+QPolygonF Diamond(const QPointF& c) {
+    const qreal r = kOutsideMarker / 2;
+    return QPolygonF({QPointF(c.x(), c.y() - r), QPointF(c.x() + r, c.y()),
+                      QPointF(c.x(), c.y() + r), QPointF(c.x() - r, c.y()),
+                      QPointF(c.x(), c.y() - r)});
 }
 
 bool Before(const InrChartTable::Point& p, double x) {
@@ -78,23 +103,39 @@ void TInrSeries::SetPoints(std::vector<InrChartTable::Point> points) {
     Invalidate();
 }
 
+void TInrSeries::SetGoal(const GoalRange& goal) {
+    if (goal.Valid == m_goal.Valid && goal.Low == m_goal.Low && goal.High == m_goal.High) return;
+    m_goal = goal;
+    Invalidate();
+}
+
+qreal TInrSeries::YPosition(double value) const {
+    const double h = m_yMax - m_yMin;
+    return m_plot.bottom() - (h > 0 ? (value - m_yMin) / h : 0.5) * m_plot.height();
+}
+
 QPointF TInrSeries::Position(const InrChartTable::Point& p) const {
-    const double w = m_xMax - m_xMin, h = m_yMax - m_yMin;
-    return {m_plot.left() + (w > 0 ? (p.X - m_xMin) / w : 0.5) * m_plot.width(),
-            m_plot.bottom() - (h > 0 ? (p.Y - m_yMin) / h : 0.5) * m_plot.height()};
+    const double w = m_xMax - m_xMin;
+    return {m_plot.left() + (w > 0 ? (p.X - m_xMin) / w : 0.5) * m_plot.width(), YPosition(p.Y)};
 }
 
 void TInrSeries::Lay() {
     m_laid = true;
     m_line.clear();
-    m_markers.clear();
+    m_labMarkers.clear();
+    m_outsideMarkers.clear();
     m_marks.clear();
+    m_band = QRectF();
     QChart* chart = m_view.chart();
     m_plot = chart->plotArea();
     m_xMin = m_view.axisBottom->min();
     m_xMax = m_view.axisBottom->max();
     m_yMin = m_view.axisLeft->min();
     m_yMax = m_view.axisLeft->max();
+    if (m_goal.Valid && !m_plot.isEmpty())
+        m_band = QRectF(QPointF(m_plot.left(), YPosition(m_goal.High)),
+                        QPointF(m_plot.right(), YPosition(m_goal.Low)))
+                     .intersected(m_plot);
     if (m_points.empty() || m_plot.isEmpty()) return;
 
     // What is visible: the points within the bottom axis (they are in ascending x).
@@ -108,9 +149,18 @@ void TInrSeries::Lay() {
         at.push_back(Position(m_points[i]));
 
     // The line and the markers, one pixel column at a time: the column's first, lowest,
-    // highest and last points draw the same pixels as all of them; a marker per pixel.
-    // A marker covers the two pixels up and left of the one nearest its point.
-    std::vector<std::pair<long, long>> cells;
+    // highest and last points draw the same pixels as all of them; a marker of each kind per
+    // pixel, centred on the pixel nearest its point.
+    struct Cell {
+        long x, y;
+        bool outside;
+        bool operator<(const Cell& o) const {
+            return std::tie(x, y, outside) < std::tie(o.x, o.y, o.outside);
+        }
+        bool operator==(const Cell& o) const = default;
+    };
+    std::vector<Cell> cells;
+    m_outsideMarkers.setFillRule(Qt::WindingFill);
     size_t columnStart = 0;
     auto flushColumn = [&](size_t end) {
         if (end == columnStart) return;
@@ -119,14 +169,20 @@ void TInrSeries::Lay() {
         for (size_t k = columnStart; k < end; ++k) {
             if (at[k].y() < at[top].y()) top = k;
             if (at[k].y() > at[bottom].y()) bottom = k;
-            cells.emplace_back(std::lround(at[k].x()), std::lround(at[k].y()));
+            cells.push_back(
+                {std::lround(at[k].x()), std::lround(at[k].y()), m_points[lo + k].Outside});
         }
         for (size_t k : {columnStart, std::min(top, bottom), std::max(top, bottom), end - 1})
             if (m_line.isEmpty() || m_line.last() != at[k]) m_line << at[k];
         std::sort(cells.begin(), cells.end());
         cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
-        for (const auto& [x, y] : cells)
-            m_markers << QRectF(qreal(x - 1), qreal(y - 1), 2, 2);
+        for (const Cell& c : cells) {
+            if (c.outside)
+                m_outsideMarkers.addPolygon(Diamond(QPointF(qreal(c.x), qreal(c.y))));
+            else
+                m_labMarkers << QRectF(qreal(c.x) - kLabMarker / 2, qreal(c.y) - kLabMarker / 2,
+                                       kLabMarker, kLabMarker);
+        }
         columnStart = end;
     };
     for (size_t k = 1; k < at.size(); ++k)
@@ -178,13 +234,22 @@ void TInrSeries::Invalidate() {
 void TInrSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     if (!m_laid) Lay();
     painter->save();
+    if (!m_band.isEmpty()) {
+        painter->fillRect(m_band, kBandFill);
+        painter->setPen(QPen(kBandEdge, 1, Qt::DashLine));
+        painter->drawLine(m_band.topLeft(), m_band.topRight());
+        painter->drawLine(m_band.bottomLeft(), m_band.bottomRight());
+    }
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(QPen(Qt::black, 1));
     painter->drawPolyline(m_line);
+    painter->setPen(QPen(kOutsideColour, 1.5));
+    painter->setBrush(Qt::white);
+    painter->drawPath(m_outsideMarkers);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(Qt::NoPen);
     painter->setBrush(Qt::black);
-    painter->drawRects(m_markers.constData(), int(m_markers.size()));
+    painter->drawRects(m_labMarkers.constData(), int(m_labMarkers.size()));
     painter->setPen(QPen(Qt::gray, 1));
     for (const Mark& m : m_marks)
         painter->drawLine(m.arrow);
@@ -197,7 +262,46 @@ void TInrSeries::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidg
         painter->setPen(Qt::black);
         painter->drawText(m.box, Qt::AlignCenter, m_points[size_t(m.index)].MarkText);
     }
+    PaintLegend(painter);
     painter->restore();
+}
+
+void TInrSeries::PaintLegend(QPainter* painter) const {
+    const QRectF chart = m_view.chart()->rect();
+    const QFont font = LegendFont();
+    const QFontMetricsF metrics(font);
+    const qreal mid = chart.bottom() - 4 - kLegendHeight / 2.0;
+    qreal x = m_plot.isEmpty() ? chart.left() + 8 : m_plot.left();
+    painter->setFont(font);
+    auto text = [&](const QString& label) {
+        x += 4;
+        const qreal w = metrics.horizontalAdvance(label) + 2;
+        painter->setPen(Qt::black);
+        painter->drawText(QRectF(x, mid - kLegendHeight / 2.0, w, kLegendHeight),
+                          Qt::AlignLeft | Qt::AlignVCenter, label);
+        x += w + 12;
+    };
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(Qt::black);
+    painter->drawRect(QRectF(x, mid - kLabMarker / 2, kLabMarker, kLabMarker));
+    x += kLabMarker;
+    text(QStringLiteral("Laboratory"));
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(QPen(kOutsideColour, 1.5));
+    painter->setBrush(Qt::white);
+    painter->drawPolygon(Diamond(QPointF(x + kOutsideMarker / 2, mid)));
+    x += kOutsideMarker;
+    text(QStringLiteral("Outside lab"));
+    if (!m_goal.Valid) return;
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    const QRectF swatch(x, mid - 4, 14, 8);
+    painter->fillRect(swatch, kBandFill);
+    painter->setPen(QPen(kBandEdge, 1, Qt::DashLine));
+    painter->drawLine(swatch.topLeft(), swatch.topRight());
+    painter->drawLine(swatch.bottomLeft(), swatch.bottomRight());
+    x += swatch.width();
+    text(QStringLiteral("Goal range"));
 }
 
 // ---- The chart -------------------------------------------------------------------------------
@@ -223,7 +327,8 @@ TInrChartView::TInrChartView(QWidget* parent) : QChartView(parent) {
     c->setBackgroundRoundness(0);
     c->setPlotAreaBackgroundBrush(Qt::white);
     c->setPlotAreaBackgroundVisible(true);
-    c->setMargins(QMargins(4, 4, 8, 4));
+    // Room below the bottom axis for the legend.
+    c->setMargins(QMargins(4, 4, 8, 4 + kLegendHeight));
 
     axisLeft = new QValueAxis(c);
     axisLeft->setRange(0, InrChartTable::kDefaultAxisMaximum);
@@ -312,6 +417,8 @@ void TInrChartView::Clear() {
 
 void TInrChartView::SetGoal(const QString& goal) {
     chart()->setTitle(ChartTitle(goal));
+    m_goal = goal;
+    serINR->SetGoal(ReadGoalRange(goal));
 }
 
 double TInrChartView::AxisMaximum() const {
@@ -345,6 +452,12 @@ QPointF TInrChartView::PointPosition(int index) const {
     return viewportTransform().map(chart()->mapToScene(s.Position(s.m_points[size_t(index)])));
 }
 
+QRectF TInrChartView::GoalBandRect() const {
+    const TInrSeries& s = Laid();
+    if (s.m_band.isEmpty()) return {};
+    return viewportTransform().mapRect(chart()->mapRectToScene(s.m_band));
+}
+
 QStringList TInrChartView::BottomLabels() const {
     Laid();
     return axisBottom->categoriesLabels();
@@ -362,6 +475,17 @@ void TInrChartView::BuildBottomLabels() {
         wanted.append({p.Label, p.X});
         used.insert(p.Label);
         last = p.X;
+    }
+    // The newest date is always labelled, in place of the labels too close before it.
+    const auto newest = std::find_if(serINR->m_points.rbegin(), serINR->m_points.rend(),
+                                     [](const auto& p) { return !p.Label.isEmpty(); });
+    if (newest != serINR->m_points.rend() &&
+        (wanted.isEmpty() || wanted.last().second != newest->X)) {
+        while (!wanted.isEmpty() &&
+               (wanted.last().second > newest->X - step || wanted.last().first == newest->Label))
+            wanted.removeLast();
+        wanted.removeIf([&](const auto& w) { return w.first == newest->Label; });
+        wanted.append({newest->Label, newest->X});
     }
     // Unchanged labels are left alone: replacing them would lay the chart out again.
     const QStringList current = axisBottom->categoriesLabels();
@@ -385,6 +509,19 @@ bool TInrChartView::event(QEvent* event) {
     return QChartView::event(event);
 }
 
+QImage TInrChartView::Picture(qreal scale) {
+    Sync();
+    const QRectF source = chart()->geometry();
+    QImage image((source.size() * scale).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    // The chart's scene drawn at the image's resolution, shown or not.
+    scene()->render(&painter, QRectF(image.rect()), source);
+    return image;
+}
+
 void TInrChartView::resizeEvent(QResizeEvent* event) {
     // The chart follows before the next paint, together with any new points: one layout.
     QGraphicsView::resizeEvent(event);
@@ -402,5 +539,5 @@ void TInrChartView::focusInEvent(QFocusEvent* event) {
     // The window coming back to the front, or a message box closing, does not enter the chart.
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
-    Speech::Speak(ChartSpeech(m_table));
+    Speech::Speak(ChartSpeech(m_table, m_goal));
 }

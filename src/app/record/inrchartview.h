@@ -1,11 +1,14 @@
 #pragma once
 
 #include "inrchart.h"
+#include "timeinrange.h"
 
 #include <QChartView>
 #include <QGraphicsObject>
+#include <QImage>
 #include <QLineF>
 #include <QList>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPolygonF>
 #include <QRectF>
@@ -16,11 +19,12 @@ class QCategoryAxis;
 class QValueAxis;
 class TInrChartView;
 
-// The chart's one line series (serINR), drawn by itself in one pass: the line, the point
-// markers and the marks (each point's mark text with its arrow) of what is visible, thinned to
-// the pixels they fall on, so that no two marks overprint. Whatever the number of points it is
-// one graphics item; its drawing is worked out again only when the points or the plot area
-// change.
+// The chart's one line series (serINR), drawn by itself in one pass: the goal range as a shaded
+// band, the line, the point markers (squares for laboratory results, diamonds for outside ones)
+// and the marks (each point's mark text with its arrow) of what is visible, thinned to the
+// pixels they fall on, so that no two marks overprint, and a small legend below the axis.
+// Whatever the number of points it is one graphics item; its drawing is worked out again only
+// when the points, the goal or the plot area change.
 class TInrSeries : public QGraphicsObject {
     Q_OBJECT
 public:
@@ -41,19 +45,25 @@ private:
         QLineF arrow;
     };
     void SetPoints(std::vector<InrChartTable::Point> points);
+    void SetGoal(const GoalRange& goal);
     // The plot area or the points changed: lay out again before the next drawing.
     void Invalidate();
     // Works out the line, markers and marks for the current plot area and axis ranges.
     void Lay();
     QPointF Position(const InrChartTable::Point& p) const;
+    qreal YPosition(double value) const;
+    void PaintLegend(QPainter* painter) const;
 
     TInrChartView& m_view;
     std::vector<InrChartTable::Point> m_points;
+    GoalRange m_goal;
     bool m_laid = false;
     QRectF m_plot;
     double m_xMin = 0, m_xMax = 1, m_yMin = 0, m_yMax = 1;
     QPolygonF m_line;
-    QList<QRectF> m_markers;
+    QRectF m_band; // empty without a goal range
+    QList<QRectF> m_labMarkers;
+    QPainterPath m_outsideMarkers;
     std::vector<Mark> m_marks;
 };
 
@@ -97,6 +107,11 @@ public:
     QStringList BottomLabels() const;
     // Where the point at a series index is drawn, in the view.
     QPointF PointPosition(int index) const;
+    // The goal range's band as drawn, in the view; empty without a goal range.
+    QRectF GoalBandRect() const;
+
+    // The chart as it stands, `scale` times as fine as on screen (for print).
+    QImage Picture(qreal scale);
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
@@ -118,6 +133,7 @@ private:
     void BuildBottomLabels();
 
     InrChartTable m_table;
+    QString m_goal;
     bool m_stale = false;
     bool m_syncPosted = false;
 };

@@ -6,6 +6,7 @@
 #include "inrchartview.h"
 #include "messagebox.h"
 #include "patientrecord.h"
+#include "pieces.h"
 #include "profile.h"
 #include "visitload.h"
 
@@ -52,6 +53,23 @@ void TRecordLoader::ApplyPhones(const QString& value) {
 
 QString TRecordLoader::LockHolder(const QStringList& profileLines) {
     return LockHolderOf(profileLines);
+}
+
+TRecordLoader::LockAnswer TRecordLoader::ReadLockAnswer(const QStringList& lines) {
+    const QString line = lines.value(0).trimmed();
+    LockAnswer answer;
+    answer.Taken = GetPiece(line, '^', 1) == QLatin1String("1");
+    if (answer.Taken) return answer;
+    static const QString kHeldBy = QStringLiteral("Record held by ");
+    QString holder = GetPiece(line, '^', 2).trimmed();
+    if (holder.startsWith(kHeldBy, Qt::CaseInsensitive)) holder = holder.mid(kHeldBy.size());
+    answer.Holder = holder.trimmed();
+    return answer;
+}
+
+QString TRecordLoader::ChartUnavailableMessage(const QString& patientName, const QString& holder) {
+    if (!holder.isEmpty()) return ChartUnavailableText(patientName, holder);
+    return "Chart for " + patientName + " not accessible; the record could not be locked.";
 }
 
 void TRecordLoader::ApplyProfile(const QStringList& profileLines) {

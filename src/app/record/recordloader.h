@@ -31,6 +31,16 @@ public:
     // "QVZT1 ACDATA": the user holding the record when another one does, else empty.
     static QString LockHolder(const QStringList& profileLines);
     void ApplyProfile(const QStringList& profileLines);
+    // "QVZT1 LOCK": the record is taken only when the first piece of the answer is "1". Any
+    // other answer (another user's "0^Record held by NAME", an empty result after a server
+    // error) leaves it to whoever holds it; Holder is the name the server gave, if any.
+    struct LockAnswer {
+        bool Taken = false;
+        QString Holder;
+    };
+    static LockAnswer ReadLockAnswer(const QStringList& lines);
+    // The message of a record this run cannot have.
+    static QString ChartUnavailableMessage(const QString& patientName, const QString& holder);
     // The first line of the people allowed to take messages is not empty.
     bool HasMessagePeople() const;
     // Ticks the message permission of the people list and applies the preferences.

@@ -9,6 +9,7 @@
 #include "recordlogic.h"
 #include "speech.h"
 #include "statistics.h"
+#include "timeinrange.h"
 #include "uikit.h"
 #include "visitdraft.h"
 
@@ -32,19 +33,27 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) {
     btnSwitch->setToolTip("This button toggles Percent in Goal to include or exclude visits in "
                           "which the patient was considered Complex");
 
-    gbxShow = Group(this, "gbxShow", "Show Rate", 430, 84, 172, 48);
+    gbxTTR = Group(this, "gbxTTR", "Time in Range:", 430, 84, 172, 62);
+    Label(gbxTTR, "lblTTR6cap", "last 6 months:", 8, 20, 110);
+    lblTTR6 = Label(gbxTTR, "lblTTR6", {}, 120, 20, 46);
+    Label(gbxTTR, "lblTTR12cap", "last 12 months:", 8, 40, 110);
+    lblTTR12 = Label(gbxTTR, "lblTTR12", {}, 120, 40, 46);
+    lblTTR6->setFont(bold);
+    lblTTR12->setFont(bold);
+
+    gbxShow = Group(this, "gbxShow", "Show Rate", 430, 150, 172, 48);
     lblPctOfVisits = Label(gbxShow, "lblPctOfVisits", {}, 8, 22, 110);
     lblRSR = Label(gbxShow, "lblRSR", {}, 120, 22, 46);
     lblRSR->setFont(bold);
 
-    gbxLastHCT = Group(this, "gbxLastHCT", "Last HCT", 430, 136, 172, 48);
+    gbxLastHCT = Group(this, "gbxLastHCT", "Last HCT", 430, 202, 172, 48);
     lblHCT = Label(gbxLastHCT, "lblHCT", {}, 8, 22, 50);
     lblHCT->setFont(bold);
     lblHCTdate = Label(gbxLastHCT, "lblHCTdate", {}, 64, 22, 100);
 
-    btnRemind = Button(this, "btnRemind", "Set &Reminder", 430, 192, 110);
+    btnRemind = Button(this, "btnRemind", "Set &Reminder", 430, 258, 110);
 
-    pnlRemind = Named(new QFrame(this), "pnlRemind", 430, 192, 172, 160);
+    pnlRemind = Named(new QFrame(this), "pnlRemind", 430, 202, 172, 160);
     pnlRemind->setFrameShape(QFrame::Panel);
     pnlRemind->setFrameShadow(QFrame::Raised);
     pnlRemind->setAutoFillBackground(true);
@@ -90,6 +99,9 @@ void TDemographicsPage::Show(const VisitDraft& visit) {
         m_goalShown = true;
         if (chrtINR->Title() != ChartTitle(p.Goal)) chrtINR->SetGoal(p.Goal);
     }
+    QDate today;
+    if (!Dates::ReadShortDate(visit.Session.ServerToday, today)) today = Dates::Today();
+    ShowTimeInRange(p.Goal, today);
     m_showing = false;
 }
 
@@ -100,11 +112,12 @@ void TDemographicsPage::Store(VisitDraft& visit) const {
 
 void TDemographicsPage::GreyPercentInGoal() {
     lblPCgoal->setStyleSheet("color: grey;");
+    m_percentInGoalOtherGoal = true;
 }
 
 void TDemographicsPage::ToggleGroups() {
     for (QWidget* w :
-         std::initializer_list<QWidget*>{btnRemind, chrtINR, gbxLastHCT, gbxPC, gbxShow})
+         std::initializer_list<QWidget*>{btnRemind, chrtINR, gbxLastHCT, gbxPC, gbxTTR, gbxShow})
         w->setVisible(w->isHidden());
 }
 
@@ -113,16 +126,34 @@ void TDemographicsPage::FocusChart() {
 }
 
 void TDemographicsPage::SetTextTabStops() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblRSR, lblPctOfVisits,
-                                         gbxShow, lblHCT, lblHCTdate, gbxLastHCT, chrtINR})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblPCgoal, lbldenom, gbxPC, lblTTR6, lblTTR12,
+                                                      gbxTTR, lblRSR, lblPctOfVisits, gbxShow,
+                                                      lblHCT, lblHCTdate, gbxLastHCT, chrtINR})
         TabStop(w);
 }
 
 void TDemographicsPage::ShowPercentInGoal(const QString& line) {
+    m_percentInGoalLine = line;
     const PercentInGoalTexts t = PercentInGoal(line);
     lblPCgoal->setText(t.PCgoal);
     lbldenom->setText(t.Denom);
+}
+
+PercentInGoalFigure TDemographicsPage::PercentInGoalShown() const {
+    return {gbxPC->title(), m_percentInGoalLine, m_percentInGoalOtherGoal};
+}
+
+void TDemographicsPage::ShowTimeInRange(const QString& goal, const QDate& today) {
+    const InrChartTable& chart = chrtINR->Table();
+    if (goal == m_ttrGoal && today == m_ttrToday && chart.Count() == m_ttrPoints) return;
+    m_ttrGoal = goal;
+    m_ttrToday = today;
+    m_ttrPoints = chart.Count();
+    const TimeInRangeTexts t = TimeInRangeSummary(chart, goal, today);
+    lblTTR6->setText(t.Short);
+    lblTTR12->setText(t.Long);
+    // The labels have no hint of their own: the group's shows over them.
+    gbxTTR->setToolTip(t.Hint);
 }
 
 void TDemographicsPage::ShowRateLine(const QString& line) {

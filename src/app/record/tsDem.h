@@ -1,5 +1,8 @@
 #pragma once
 
+#include "statistics.h"
+
+#include <QDate>
 #include <QWidget>
 
 class QDateEdit;
@@ -25,6 +28,11 @@ public:
     QLabel* lblPCgoal;
     QPushButton* btnSwitch;
 
+    // Time in therapeutic range over the last 6 and 12 months; the hint tells how.
+    QGroupBox* gbxTTR;
+    QLabel* lblTTR6;
+    QLabel* lblTTR12;
+
     QGroupBox* gbxShow;
     QLabel* lblPctOfVisits;
     QLabel* lblRSR;
@@ -49,9 +57,12 @@ public:
 
     // "QVZT1 PCGOAL" and "QVZT2 SHOWRATE" answers.
     void ShowPercentInGoal(const QString& line);
+    PercentInGoalFigure PercentInGoalShown() const;
     void ShowRateLine(const QString& line);
     // A goal chosen during the visit: the percent in goal no longer refers to it.
     void GreyPercentInGoal();
+    // The time in range for the chart's results and the goal, up to `today`.
+    void ShowTimeInRange(const QString& goal, const QDate& today);
     // The groups that share their place with the new-patient instructions show or hide.
     void ToggleGroups();
     void FocusChart();
@@ -73,5 +84,11 @@ signals:
 
 private:
     bool m_showing = false;
+    QString m_percentInGoalLine;
+    bool m_percentInGoalOtherGoal = false;
+    // What the time in range was last worked out for.
+    QString m_ttrGoal;
+    QDate m_ttrToday;
+    int m_ttrPoints = -1;
     bool m_goalShown = false;
 };

@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "pieces.h"
 #include "qvcombobox.h"
+#include "recordhost.h"
 #include "speech.h"
 #include "uikit.h"
 
@@ -39,6 +40,8 @@ void TUnlockPanel::Open() {
     QStringList lines = EnsureBroker().Results();
     lines.removeAll(QString());
     orbxPTlU->SetItems(lines);
+    // The patient chosen before may be gone from the list.
+    orbxPTlU->SelectIndex(-1);
     orbxPTlU->Edit()->setFocus();
 }
 
@@ -56,8 +59,21 @@ void TUnlockPanel::btnUnlockRecClick() {
                        kNothingToUnlockTitle, MB_OK | MB_ICONWARNING);
         return;
     }
-    CallRemoteValue("QVZT1 UNLOCK", {GetPiece(orbxPTlU->Items().Record(index), '^', 1)});
+    const QString record = orbxPTlU->Items().Record(index);
+    const QString dfn = GetPiece(record, '^', 1);
+    // The record this window holds stays locked while it is open here.
+    if (!dfn.isEmpty() && dfn == RecordHost().HeldRecord()) {
+        ShowMessageBox(OwnRecordText(GetPiece(record, '^', 2)), kNothingToUnlockTitle,
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CallRemoteValue("QVZT1 UNLOCK", {dfn});
     hide();
+}
+
+QString TUnlockPanel::OwnRecordText(const QString& patientName) {
+    return "The record of " + patientName.trimmed() +
+           " is open in this window and stays locked until the window is closed.";
 }
 
 void TUnlockPanel::btnCancelUnlockClick() {

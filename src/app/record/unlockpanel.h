@@ -7,7 +7,8 @@ class QPushButton;
 class TQVComboBox;
 
 // The unlock utility's panel (pnlPtLookUp): the locked records listed by "QVZT1 GETPT", and
-// "&Unlock" releasing the chosen one with "QVZT1 UNLOCK". Hidden until "U&nlock" opens it.
+// "&Unlock" releasing the chosen one with "QVZT1 UNLOCK" (never the one this window holds).
+// Hidden until "U&nlock" opens it.
 class TUnlockPanel : public QFrame {
     Q_OBJECT
 public:
@@ -24,6 +25,8 @@ public:
     void btnUnlockRecClick();
     void btnCancelUnlockClick();
     void orbxPTlUEnter();
+    // The refusal to release the record this window holds.
+    static QString OwnRecordText(const QString& patientName);
 };
 
 inline constexpr const char* kNothingToUnlockText = "There is no locked record to unlock.";

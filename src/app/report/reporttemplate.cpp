@@ -190,12 +190,22 @@ private:
                 ++i;
                 continue;
             }
-            const qsizetype end = text.indexOf(QLatin1Char('}'), i + 1);
+            qsizetype end = text.indexOf(QLatin1Char('}'), i + 1);
             if (end < 0) {
                 error = QStringLiteral("\"{\" without a closing \"}\" (write \"{{\" for a brace)");
                 return;
             }
-            const QString inner = text.mid(i + 1, end - i - 1).trimmed();
+            QString inner = text.mid(i + 1, end - i - 1).trimmed();
+            // "{@image {Name} MM}" holds a field of its own.
+            if (inner.startsWith(QLatin1String("@image")) && inner.contains(QLatin1Char('{'))) {
+                end = text.indexOf(QLatin1Char('}'), end + 1);
+                if (end < 0) {
+                    error =
+                        QStringLiteral("\"{\" without a closing \"}\" (write \"{{\" for a brace)");
+                    return;
+                }
+                inner = text.mid(i + 1, end - i - 1).trimmed();
+            }
             i = end;
             using K = ReportTemplate::Token::Kind;
             if (IsName(inner)) {
@@ -261,7 +271,19 @@ private:
                 return false;
             }
             line.kind = ReportLine::Kind::Image;
-            line.imageFile = QDir::cleanPath(QDir(m_folder).absoluteFilePath(args[1]));
+            const QString file = args[1];
+            if (file.startsWith(QLatin1Char('{')) && file.endsWith(QLatin1Char('}'))) {
+                const QString param = file.mid(1, file.size() - 2).trimmed();
+                if (!IsName(param)) {
+                    error = Quote(param) + QStringLiteral(" is not a parameter name");
+                    return false;
+                }
+                line.imageParam = param;
+                parameters.insert(param);
+                fields.insert(param);
+            } else {
+                line.imageFile = QDir::cleanPath(QDir(m_folder).absoluteFilePath(file));
+            }
             line.imageWidthMm = width;
             ++*special;
         } else {
@@ -330,6 +352,11 @@ ReportDocument Fill(const ReportTemplate& report, const ReportParams& params) {
         first.pointSize = line.pointSize;
         first.imageFile = line.imageFile;
         first.imageWidthMm = line.imageWidthMm;
+        if (!line.imageParam.isEmpty()) {
+            const QString file = params.value(line.imageParam);
+            if (file.isEmpty()) continue;
+            first.imageFile = QDir::cleanPath(QFileInfo(file).absoluteFilePath());
+        }
         if (line.kind != ReportLine::Kind::Text) {
             doc.lines.append(first);
             continue;

@@ -68,6 +68,7 @@ public:
         double pointSize = 0;
         QList<Token> tokens;
         QString imageFile;
+        QString imageParam; // "{@image {Name} MM}": the file is the parameter's value
         double imageWidthMm = 0;
     };
 
@@ -102,7 +103,8 @@ using ReportParams = QMap<QString, QString>;
 
 // Fills every field with its parameter's text (an unset parameter reads as empty). A value's
 // line breaks (CR LF, LF or CR) start new lines in the same style; a value is never read as
-// markup. A line with fields that are all empty and no letter or digit of its own is left out.
+// markup. A line with fields that are all empty and no letter or digit of its own is left out,
+// and so is an image whose file parameter is empty.
 ReportDocument Fill(const ReportTemplate& report, const ReportParams& params);
 
 // What keeps a report from running: the template was not read, it is not the named report, a

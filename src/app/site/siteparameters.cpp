@@ -3,6 +3,8 @@
 #include "exceptions.h"
 #include "pieces.h"
 
+#include <algorithm>
+
 namespace {
 
 QString Piece(const QString& line, int n) {
@@ -18,7 +20,8 @@ QString OrderItem(const QString& text) {
 SiteParameters SiteParameters::FromLines(const QStringList& lines) {
     SiteParameters p;
     const QString l1 = lines.value(0), l2 = lines.value(1), l3 = lines.value(2);
-    if (l1 == QLatin1String("0")) return p;
+    // "0", or no answer at all (a failed call): the clinic has no parameters.
+    if (l1 == QLatin1String("0") || l1.trimmed().isEmpty()) return p;
     p.m_configured = true;
 
     p.ClinicName = Piece(l1, 1);
@@ -89,6 +92,10 @@ ClinicList ParseClinics(const QStringList& lines) {
 std::optional<QStringList> BuildIndications(const QStringList& lines,
                                             const QString& autoPrimaryCode) {
     if (lines.value(0) == QLatin1String("0")) return std::nullopt;
+    // No indication at all (an empty answer, a failed call) is a missing list too.
+    if (std::all_of(lines.cbegin(), lines.cend(),
+                    [](const QString& line) { return line.trimmed().isEmpty(); }))
+        return std::nullopt;
     QStringList items;
     items.reserve(lines.size() + 1);
     for (const QString& line : lines) {

@@ -9,8 +9,9 @@
 class SiteParameters {
 public:
     SiteParameters() = default;
-    // Reads every named piece. When the first line is "0" the clinic has no parameters:
-    // Configured() is false and every value keeps its default.
+    // Reads every named piece. When the first line is "0" or empty (a failed call gives no
+    // lines) the clinic has no parameters: Configured() is false and every value keeps its
+    // default.
     static SiteParameters FromLines(const QStringList& lines);
 
     bool Configured() const { return m_configured; }
@@ -77,8 +78,8 @@ struct ClinicList {
 ClinicList ParseClinics(const QStringList& lines);
 
 // "QVZTSET INDICS": the indication items ("text^code") with the automatic primary indication
-// left out and "Other" last; nullopt when the first line is "0" (the list is corrupt and the
-// design-time items stay).
+// left out and "Other" last; nullopt when the first line is "0" or there is no indication at
+// all (the list is corrupt or missing and the design-time items stay).
 std::optional<QStringList> BuildIndications(const QStringList& lines,
                                             const QString& autoPrimaryCode);
 

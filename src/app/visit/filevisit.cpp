@@ -81,7 +81,9 @@ bool TVisitFiler::Checks() {
                        "Invalid Date", MB_OK | MB_ICONWARNING);
         return false;
     }
-    if (!temp && v.Profile.StoredNextDraw.isValid() && next == v.Profile.StoredNextDraw.date() &&
+    // A patient leaving the clinic has no return date (hidden, not sent): nothing to ask.
+    if (!temp && !v.Profile.Discharged && v.Profile.StoredNextDraw.isValid() &&
+        next == v.Profile.StoredNextDraw.date() &&
         ShowMessageBox("The next lab draw date of " + nextText + " has not been changed." + "\r\n" +
                            "If it is incorrect, click NO and change the date" + "\r\n" +
                            "before completing the visit.",
@@ -247,7 +249,9 @@ TVisitFiler::Outcome TVisitFiler::SendEntryAndEnd() {
         m_steps.ShowVisit();
         return Outcome::Filed;
     }
-    if (!s.NewPatient) {
+    // Only a lock this run holds is released.
+    if (s.RecordLocked) {
+        s.RecordLocked = false;
         try {
             CallRemoteValue("QVZT1 UNLOCK", {s.PatientDFN});
         } catch (const EBrokerError& e) {

@@ -1,5 +1,6 @@
 #include "tsExit.h"
 
+#include "clinical/dischargereasons.h"
 #include "dates.h"
 #include "messagebox.h"
 #include "progressnote.h"
@@ -35,13 +36,15 @@ TExitPage::TExitPage(QWidget* parent) : QWidget(parent) {
     ckbINROrder->setChecked(true);
     ckbCBC = Check(gbxLabs, "ckbCBC", "Order Local C&BC", 8, 38, 200);
 
-    pnlLettNote = Named(new QFrame(this), "pnlLettNote", 4, 216, kReturnGroupNarrowWidth, 130);
+    pnlLettNote = Named(new QFrame(this), "pnlLettNote", 4, 216, kReturnGroupNarrowWidth, 146);
     Label(pnlLettNote, "lblLetters", "Letters:", 2, 0, 100);
     btnMA = Button(pnlLettNote, "btnMA", "Missed &Appointment ", 2, 16, 210);
     btnCV = Button(pnlLettNote, "btnCV", "Completed &Visit", 2, 44, 210);
     Label(pnlLettNote, "lblNotes", "Notes:", 2, 74, 100);
     btnIntakeNote = Button(pnlLettNote, "btnIntakeNote", "Inta&ke Note", 2, 90, 104);
     btnInterimNote = Button(pnlLettNote, "btnInterimNote", "Inte&rim Note", 108, 90, 104);
+    btnDCstart = Button(pnlLettNote, "btnDCstart", "D&/C Note", 2, 118, 104);
+    btnDCstart->setToolTip("Click to create a Discharge Note.");
 
     gbxRDV = Group(this, "gbxRDV", "RDV Data", 232, 4, 366, 250);
     Label(gbxRDV, "lblVisit", "Visit:", 8, 20, 60);
@@ -87,12 +90,21 @@ void TExitPage::BuildNoteEditor() {
     };
     connect(btnIntakeNote, &QPushButton::clicked, this, act(ExitAction::IntakeNote));
     connect(btnInterimNote, &QPushButton::clicked, this, act(ExitAction::InterimNote));
+    connect(btnDCstart, &QPushButton::clicked, this, act(ExitAction::DischargeNote));
 
     gbxDC = Group(this, "gbxDC", {}, 0, 0, 600, 340);
-    pnlDCTop = Named(new QFrame(gbxDC), "pnlDCTop", 4, 16, 300, 20);
+    pnlDCTop = new TDischargeReasons(gbxDC);
+    pnlDCTop->move(4, 16);
     pnlDCTop->hide();
     btnDCGClose = Button(gbxDC, "btnDCGClose", "X", 574, 4, 20);
+    btnDCGClose->setAccessibleDescription("Click to close note entry dialog.");
     btnDCGClose->hide();
+    connect(btnDCGClose, &QPushButton::clicked, this, act(ExitAction::CloseDischarge));
+    connect(pnlDCTop, &TDischargeReasons::ReasonToggled, this,
+            [this](DischargeReason reason, bool ticked) {
+                if (!m_showing) emit DischargeReasonToggled(reason, ticked);
+            });
+    connect(pnlDCTop, &TDischargeReasons::Edited, this, act(ExitAction::DischargeEdited));
     pnlDCedt = Named(new QFrame(gbxDC), "pnlDCedt", 0, 16, 600, 290);
     lblNBox = Label(pnlDCedt, "lblNBox", {}, 6, 0, 300);
     memDCnote = Memo(pnlDCedt, "memDCnote", 6, 16, 588, 270);
@@ -108,16 +120,25 @@ void TExitPage::BuildNoteEditor() {
     edtSigDC->installEventFilter(this);
     btnDCsign = Button(pnlDCsign, "btnDCsign", "&Sign Note", 296, 2, 110);
     gbxDC->hide();
+    // The floating boxes cover what lies under them.
+    for (QWidget* box :
+         {static_cast<QWidget*>(gbxDC), static_cast<QWidget*>(gbxCA), static_cast<QWidget*>(gbxMA)})
+        box->setAutoFillBackground(true);
 
     connect(memDCnote, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing) emit Edited();
     });
     connect(btnDC, &QPushButton::clicked, this, [this] {
-        if (btnDC->text() == QLatin1String("&Cancel")) emit Acted(ExitAction::CancelNote);
+        if (btnDC->text() == QLatin1String("&Cancel"))
+            emit Acted(ExitAction::CancelNote);
+        else if (btnDC->text() == QLatin1String("&View/Edit"))
+            emit Acted(ExitAction::ComposeDischarge);
     });
     connect(btnDCsign, &QPushButton::clicked, this, [this] {
         if (btnDCsign->text() == QLatin1String("&Submit Note"))
             emit Acted(ExitAction::SubmitNote);
+        else if (btnDCsign->text() == QLatin1String("&Sign Note"))
+            emit Acted(ExitAction::SignNote);
         else
             btnComp->setFocus();
     });
@@ -261,7 +282,26 @@ void TExitPage::Settle(ExitAction done, const VisitDraft& visit) {
         }
         return;
     case ExitAction::CancelNote:
-        (visit.Note.Opener == NoteKind::Intake ? btnIntakeNote : btnInterimNote)->setFocus();
+    case ExitAction::CloseDischarge:
+        if (visit.Note.Opener == NoteKind::Discharge)
+            btnDCstart->setFocus();
+        else
+            (visit.Note.Opener == NoteKind::Intake ? btnIntakeNote : btnInterimNote)->setFocus();
+        return;
+    case ExitAction::DischargeNote:
+        if (visit.Note.EditorOpen) pnlDCTop->ckbPMove->setFocus();
+        return;
+    case ExitAction::ComposeDischarge:
+        if (visit.Discharge.Composed) {
+            memDCnote->setFocus();
+            memDCnote->moveCursor(QTextCursor::Start);
+        } else if (visit.Discharge.Reason == DischargeReason::Moved &&
+                   visit.Discharge.MovedTo.isEmpty()) {
+            pnlDCTop->edtPMove->setFocus();
+        }
+        return;
+    case ExitAction::SignNote:
+        btnComp->setFocus();
         return;
     case ExitAction::SubmitNote:
         if (!visit.Note.EditorOpen) btnComp->setFocus();
@@ -285,14 +325,62 @@ void TExitPage::Settle(ExitAction done, const VisitDraft& visit) {
     }
 }
 
+void TExitPage::ShowDischargeNote(const VisitDraft& visit) {
+    const DischargeEntry& d = visit.Discharge;
+    // A floating box over the tab, like the letter boxes.
+    gbxDC->setGeometry(3, 203, 458, 155);
+    gbxDC->setTitle("D/C from " + visit.Site.ClinicName + " Anticoagulation Clinic note");
+    pnlDCTop->Show(d);
+    pnlDCTop->setVisible(!d.Composed);
+    btnDCGClose->move(gbxDC->width() - 26, 4);
+    btnDCGClose->setVisible(!d.Composed);
+    pnlDCedt->setVisible(d.Composed);
+    const int w = gbxDC->width();
+    if (d.Composed) {
+        // The editor between the caption and the sign strip at the bottom.
+        pnlDCsign->move(0, gbxDC->height() - pnlDCsign->height() - 2);
+        pnlDCedt->setGeometry(0, 14, w, pnlDCsign->y() - 14);
+        memDCnote->setGeometry(6, 16, w - 12, pnlDCedt->height() - 18);
+        ShowText(lblNBox, "Anticoag Discharge Note:");
+        ShowText(btnDC, "&Cancel");
+        btnDC->setAccessibleDescription("Click to discard changes to Progress Note.");
+    } else {
+        pnlDCsign->move(0, pnlDCTop->y() + 90);
+        pnlDCsign->resize(w, pnlDCsign->height());
+        ShowText(btnDC, "&View/Edit");
+        btnDC->setAccessibleDescription("Click to view and edit Progress Note.");
+    }
+    pnlDCsign->raise();
+    if (d.SignShown) {
+        ShowText(btnDCsign, "&Submit Note");
+        btnDCsign->setAccessibleDescription("Click to submit the changes to the Progress Note.");
+    } else {
+        ShowText(btnDCsign, "&Sign Note");
+        btnDCsign->setAccessibleDescription(
+            "Click to apply your electronic signature to the Progress Note.");
+    }
+    btnDCsign->setEnabled(d.SignEnabled);
+    lblDCSign->setVisible(d.Composed || d.SignShown);
+    edtSigDC->setVisible(d.Composed || d.SignShown);
+    btnDC->setEnabled(true);
+    gbxDC->setVisible(true);
+    gbxDC->raise();
+}
+
 void TExitPage::ShowNote(const VisitDraft& visit) {
     const NoteEntry& note = visit.Note;
     const bool open = note.EditorOpen;
-    if (open) {
+    const bool discharge = open && note.Opener == NoteKind::Discharge;
+    if (discharge) {
+        ShowDischargeNote(visit);
+    } else if (open) {
         gbxDC->setGeometry(rect());
-        pnlDCedt->resize(gbxDC->width(), 290);
-        memDCnote->resize(gbxDC->width() - 12, 290 - 20);
+        pnlDCedt->setGeometry(0, 16, gbxDC->width(), 290);
+        memDCnote->setGeometry(6, 16, gbxDC->width() - 12, 290 - 20);
         pnlDCsign->move(0, pnlDCedt->geometry().bottom() + 1 + 17 - 14);
+        pnlDCTop->hide();
+        btnDCGClose->hide();
+        pnlDCedt->show();
         gbxDC->setTitle(NoteCaption(note.Opener));
         ShowText(lblNBox, NoteLabel(note.Opener));
         ShowText(btnDC, "&Cancel");
@@ -308,21 +396,25 @@ void TExitPage::ShowNote(const VisitDraft& visit) {
         btnDCsign->setAccessibleDescription(
             "Click to apply your electronic signature to the Progress Note.");
     }
-    lblDCSign->setVisible(open);
-    edtSigDC->setVisible(open);
-    gbxDC->setVisible(open);
+    if (!discharge) {
+        lblDCSign->setVisible(open);
+        edtSigDC->setVisible(open);
+        gbxDC->setVisible(open);
+    }
     ShowLines(memDCnote, note.Lines);
     btnIntakeNote->setEnabled(!note.Submitted);
     btnInterimNote->setEnabled(!note.Submitted);
+    btnDCstart->setEnabled(!note.Submitted);
 
-    // The editor takes the place of the return, labs and encounter groups and the two ways
-    // out; a letter box that of the letter and note buttons.
+    // The start and interim notes take the place of the return, labs and encounter groups and
+    // the two ways out; a letter box and the discharge note that of the letter and note buttons.
+    const bool full = open && !discharge;
     pnlLettNote->setVisible(!open && visit.Letter.Open == LetterKind::None);
-    gbxReturnForINR->setVisible(!open && !visit.Profile.Discharged);
-    gbxLabs->setVisible(!open);
-    gbxRDV->setVisible(!open);
-    btnTempSave->setVisible(!open);
-    btnComp->setVisible(!open);
+    gbxReturnForINR->setVisible(!full && !visit.Profile.Discharged);
+    gbxLabs->setVisible(!full);
+    gbxRDV->setVisible(!full);
+    btnTempSave->setVisible(!full);
+    btnComp->setVisible(!full);
 }
 
 void TExitPage::ShowLetters(const VisitDraft& visit) {
@@ -449,6 +541,8 @@ void TExitPage::Store(VisitDraft& visit) const {
     visit.Profile.IndicationCode = edtICD9->text();
 
     if (visit.Note.EditorOpen) visit.Note.Lines = Paragraphs(memDCnote);
+    if (visit.Note.EditorOpen && visit.Note.Opener == NoteKind::Discharge)
+        pnlDCTop->Store(visit.Discharge);
     LetterEntry& l = visit.Letter;
     l.Hold = ckbHold->isChecked();
     l.Take = ckbTake->isChecked();

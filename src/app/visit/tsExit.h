@@ -12,7 +12,9 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimeEdit;
+class TDischargeReasons;
 struct VisitDraft;
+enum class DischargeReason;
 
 // "Exit" tab: return date, lab orders, letters and notes, encounter data and the two ways a
 // visit ends. It shows the visit's values and reports the user's changes.
@@ -39,6 +41,7 @@ public:
     QPushButton* btnCV;
     QPushButton* btnIntakeNote;
     QPushButton* btnInterimNote;
+    QPushButton* btnDCstart;
 
     QGroupBox* gbxRDV;
     QRadioButton* rbOVisit;
@@ -57,9 +60,9 @@ public:
     QPushButton* btnTempSave;
     QPushButton* btnComp;
 
-    // The note editor.
+    // The note editor, with the discharge note's reasons panel.
     QGroupBox* gbxDC;
-    QFrame* pnlDCTop;
+    TDischargeReasons* pnlDCTop;
     QPushButton* btnDCGClose;
     QFrame* pnlDCedt;
     QLabel* lblNBox;
@@ -101,6 +104,11 @@ public:
         InterimNote,
         CancelNote,
         SubmitNote,
+        DischargeNote,    // "D&/C Note"
+        ComposeDischarge, // "&View/Edit" of the discharge note
+        CloseDischarge,   // "X"
+        DischargeEdited,  // the destination, the person, the date or the reason lines
+        SignNote,         // "&Sign Note": the signature field is shown
         CompletedVisitLetter,
         MissedAppointmentLetter,
         MedsChanged,
@@ -144,6 +152,8 @@ signals:
     // The user changed a value (Store takes it).
     void Edited();
     void Acted(TExitPage::ExitAction action);
+    // A discharge reason box ticked or unticked by the user.
+    void DischargeReasonToggled(DischargeReason reason, bool ticked);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -152,6 +162,7 @@ private:
     void BuildNoteEditor();
     void BuildLetters();
     void ShowNote(const VisitDraft& visit);
+    void ShowDischargeNote(const VisitDraft& visit);
     void ShowLetters(const VisitDraft& visit);
     QList<QRadioButton*> VisitButtons() const;
     bool m_showing = false;

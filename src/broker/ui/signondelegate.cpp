@@ -68,3 +68,18 @@ void TSignonWindowDelegate::ShowSignonMessage(const QStringList& lines) {
 void TSignonWindowDelegate::ShowWarning(const QString& text) {
     ShowMessageBox(text, QStringLiteral("Warning"), MB_OK | MB_ICONWARNING);
 }
+
+void TEnvironmentSignonDelegate::ShowErrorText(const QString& text) {
+    Messages << text;
+    // Where messages go to standard error (no message box installed), so does this one.
+    if (!CurrentMessageBoxHandler())
+        ShowMessageBox(text, QStringLiteral("Error Encountered"), MB_OK | MB_ICONSTOP);
+    else
+        ::ShowErrorText(text);
+}
+
+std::unique_ptr<TEnvironmentSignonDelegate> EnvironmentSignon() {
+    if (!qEnvironmentVariableIsSet("KALVERA_ACCESS")) return nullptr;
+    return std::make_unique<TEnvironmentSignonDelegate>(qEnvironmentVariable("KALVERA_ACCESS"),
+                                                        qEnvironmentVariable("KALVERA_VERIFY"));
+}

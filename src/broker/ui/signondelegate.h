@@ -33,3 +33,16 @@ private:
 
 // Restores and shows the application's main window when it is minimised.
 void RestoreMainWindow();
+
+// The sign-on with codes taken from the environment (KALVERA_ACCESS, KALVERA_VERIFY) for
+// scripted runs: no sign-on window, but the error window shows what the server refuses and
+// every uncaught error of the run, as after the interactive sign-on (on standard error when
+// the messages go there).
+class TEnvironmentSignonDelegate : public TCodesSignonDelegate {
+public:
+    using TCodesSignonDelegate::TCodesSignonDelegate;
+    void ShowErrorText(const QString& text) override;
+};
+
+// The environment's sign-on when KALVERA_ACCESS is set; nullptr otherwise.
+std::unique_ptr<TEnvironmentSignonDelegate> EnvironmentSignon();

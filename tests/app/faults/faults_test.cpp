@@ -4,13 +4,17 @@
 // the same call answered in a run without faults.
 
 #include "broker.h"
+#include "frmerrmsg.h"
 #include "idle.h"
 #include "record/clinicqueries.h"
 #include "record/tsDem.h"
 #include "record/tsSTAT.h"
+#include "signondelegate.h"
 #include "windowfixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -453,5 +457,88 @@ TEST_F(WindowFaultsTest, FailedCallFromTheWindowLeavesTheNextCallItsOwnAnswer) {
                 EXPECT_FALSE(e.failed) << e.error.toStdString();
             }
         EXPECT_EQ(loads, 1);
+    }
+}
+
+// With the codes taken from the environment (the non-interactive sign-on), an error the
+// start-up does not catch itself still reaches the "Error Encountered" window.
+TEST_F(WindowFaultsTest, EnvironmentSignonShowsStartupErrorsInTheErrorWindow) {
+    qputenv("KALVERA_ACCESS", "PHARM1");
+    qputenv("KALVERA_VERIFY", "COUMADIN1");
+    const std::unique_ptr<TEnvironmentSignonDelegate> codes = EnvironmentSignon();
+    qunsetenv("KALVERA_ACCESS");
+    qunsetenv("KALVERA_VERIFY");
+    ASSERT_TRUE(codes);
+    SetSignonDelegate(codes.get());
+
+    // The error window is modal: read and close it as it opens.
+    QStringList shown;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* error = qobject_cast<TfrmErrMsg*>(top); error && error->isVisible()) {
+                shown << error->windowTitle() + "|" + error->memMessage->toPlainText();
+                error->accept();
+            }
+    });
+    watch.start(50);
+    server.addFault("QVZT3 PTADR:seg1:address lookup failed:1");
+    Start();
+    watch.stop();
+    EXPECT_FALSE(window->Terminated());
+    EXPECT_EQ(window->Session.StartupStage, 60);
+    EXPECT_EQ(shown, QStringList{"Error Encountered|address lookup failed"});
+    window->close();
+}
+
+// Once a time-out has closed the window during start-up, no further step runs: the message
+// that was open is the last thing the run did.
+TEST_F(WindowFaultsTest, NoStartupStepRunsAfterATimeOutClosedTheWindow) {
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        QString fault;
+        QString timeOutAt; // the message open when the idle time runs out
+        QString lastCall;
+    };
+    const QList<Case> cases = {
+        {"bad address warning", {"D=105"}, {}, "Bad Address Indicator", "QVZT3 PTADR"},
+        {"server error on the address",
+         {},
+         "QVZT3 PTADR:server-error:<UNDEFINED>ADR+1^QVZT3:1",
+         "Server Error",
+         "QVZT3 PTADR"},
+        {"server error on the user",
+         {},
+         "QVZT PROVIDER:server-error:<UNDEFINED>PROV+1^QVZT:1",
+         "Server Error",
+         "QVZT PROVIDER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Restart();
+        server.clearFaults();
+        if (!c.fault.isEmpty()) server.addFault(c.fault);
+        const int before = server.journal().size();
+        boxes.onShow = [&](const ScriptedMessageBox::Shown& shown) {
+            if (shown.caption != c.timeOutAt) return;
+            SetIdleInterval(20);
+            const QElapsedTimer started = [] {
+                QElapsedTimer t;
+                t.start();
+                return t;
+            }();
+            while (!TfrmKalvera::Instance()->Terminated() && started.elapsed() < 30000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        };
+        Start(c.arguments);
+        boxes.onShow = {};
+        EXPECT_TRUE(window->Terminated());
+        QStringList calls;
+        for (const JournalEntry& e : JournalSince(before))
+            if (e.procedure.startsWith("QV")) calls << e.procedure;
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_EQ(calls.last(), c.lastCall) << calls.join(", ").toStdString();
+        window->close();
     }
 }

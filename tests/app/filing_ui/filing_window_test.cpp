@@ -26,6 +26,8 @@
 #include <QRadioButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -206,6 +208,33 @@ TEST_F(FilingWindowTest, TemporarySaveIsResumedAtTheNextStartAndCompleted) {
     EXPECT_EQ(window->Visit.Flow.Last()->Comments.first(), "Lab back, dose unchanged.");
 }
 
+TEST_F(FilingWindowTest, ResumedTemporarySaveCompletedUnchangedFilesNoBlankLine) {
+    Open("100");
+    EnterVisit(Dates::Today().addDays(14), "Waiting for the lab.\nCalled the patient.");
+    Exit()->btnTempSave->click();
+    ASSERT_TRUE(window->Terminated());
+
+    Open("100");
+    ASSERT_TRUE(window->Visit.Entry.InProgress);
+    EXPECT_EQ(window->tsInfo->tsNewFSEntry->memNCom->toPlainText(),
+              "Waiting for the lab.\nCalled the patient.");
+    // Completed with the comments as resumed.
+    Exit()->dtpNextApp->setDate(Dates::Today().addDays(28));
+    Exit()->rbSoffice->setChecked(true);
+    AnswerEncounterWhenAsked();
+    Exit()->btnComp->click();
+    ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
+    const ListParameter sent = ListOf(server.calls("QVZT1 COMPTEST").last());
+    EXPECT_EQ(sent[5].second, "3");
+    EXPECT_EQ(sent[6].second, "Waiting for the lab.");
+    EXPECT_EQ(sent[7].second, "Called the patient.");
+    EXPECT_TRUE(sent[8].second.startsWith("Next draw: ")) << sent[8].second.toStdString();
+
+    Open("100");
+    EXPECT_EQ(window->Visit.Flow.Last()->Comments,
+              (QStringList{"Waiting for the lab.", "Called the patient.", sent[8].second}));
+}
+
 TEST_F(FilingWindowTest, MissedAppointmentIsDatedByTheClearedInr) {
     Open("100");
     const LastInr shown = window->Visit.Inr.Last;
@@ -273,6 +302,180 @@ TEST_F(FilingWindowTest, DischargedPatientFilesTheDischargeAndReadsItBack) {
     window->tsUp->ckbDC->setChecked(false);
     EXPECT_TRUE(Exit()->ckbINROrder->isChecked());
     EXPECT_FALSE(Exit()->gbxReturnForINR->isHidden());
+}
+
+// A discharge as the user makes it: the discharge note with its reason, edited, signed with
+// Return in the signature field, then the visit completed.
+TEST_F(FilingWindowTest, DischargeNoteSignedAndVisitCompletedInactivatesThePatient) {
+    Open("100");
+    window->pcMain->setCurrentWidget(Exit());
+    TExitPage* x = Exit();
+    TDischargeReasons* reasons = x->pnlDCTop;
+    x->btnDCstart->click();
+    ASSERT_FALSE(x->gbxDC->isHidden());
+    EXPECT_EQ(x->gbxDC->title(), "D/C from COUMADIN CLINIC Anticoagulation Clinic note");
+    EXPECT_FALSE(reasons->isHidden());
+    EXPECT_TRUE(x->pnlLettNote->isHidden());
+    EXPECT_FALSE(x->btnComp->isHidden());
+    EXPECT_FALSE(x->btnDCsign->isEnabled());
+    EXPECT_TRUE(x->edtSigDC->isHidden());
+
+    reasons->ckbPtDC->click();
+    reasons->edtPDC->setText("Dr. Lee");
+    EXPECT_FALSE(x->btnDCsign->isEnabled());
+    reasons->memDC->setPlainText("Valve surgery\nNow on heparin");
+    EXPECT_TRUE(x->btnDCsign->isEnabled());
+
+    x->btnDC->click(); // "&View/Edit"
+    const QString opening = "Anticoagulation discontinued on " + Dates::ShortDate(Dates::Today()) +
+                            " by Dr. Lee for the following reason: ";
+    EXPECT_EQ(x->memDCnote->toPlainText(), opening + "\nValve surgery\nNow on heparin\n");
+    EXPECT_TRUE(reasons->isHidden());
+    EXPECT_FALSE(x->edtSigDC->isHidden());
+    EXPECT_EQ(x->lblNBox->text(), "Anticoag Discharge Note:");
+    EXPECT_EQ(x->btnDC->text(), "&Cancel");
+    EXPECT_EQ(x->btnDCsign->text(), "&Sign Note");
+    x->memDCnote->setPlainText(x->memDCnote->toPlainText() + "Patient told by phone.");
+
+    x->btnDCsign->click(); // "&Sign Note"
+    EXPECT_EQ(x->btnDCsign->text(), "&Submit Note");
+    x->edtSigDC->setText("SIGN1");
+    boxes.Answer(IDYES);
+    QTest::keyClick(x->edtSigDC, Qt::Key_Return);
+    EXPECT_EQ(Captions(), QStringList{"Confirm Discharge"});
+    ASSERT_FALSE(window->Session.NoteIEN.isEmpty());
+    const QString ien = window->Session.NoteIEN;
+    EXPECT_TRUE(x->gbxDC->isHidden());
+    EXPECT_FALSE(x->btnDCstart->isEnabled());
+    EXPECT_TRUE(window->tsUp->ckbDC->isChecked());
+    EXPECT_TRUE(x->gbxReturnForINR->isHidden());
+    EXPECT_FALSE(x->ckbINROrder->isEnabled());
+
+    window->tsInfo->tsNewFSEntry->memNCom->setPlainText("Discharged: valve surgery.");
+    x->rbSoffice->setChecked(true);
+    AnswerEncounterWhenAsked();
+    x->btnComp->click();
+    ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
+    EXPECT_EQ(Captions(), QStringList{"Confirm Discharge"});
+
+    const QStringList calls = Calls();
+    EXPECT_LT(calls.indexOf("DXN CREATE RECORD"), calls.indexOf("QVZT1 ADDTOP"));
+    EXPECT_EQ(calls.count("QVZT1 TERASE"), 1);
+    EXPECT_FALSE(calls.contains("QVZT ORDER"));
+    EXPECT_LT(calls.indexOf("QVZT1 COMPTEST"), calls.indexOf("DXN SIGN RECORD"));
+    const QStringList header = ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
+    EXPECT_EQ(header[3], "");                               // no next draw
+    EXPECT_EQ(header[5], Dates::ShortDate(Dates::Today())); // the stop date
+    EXPECT_EQ(header[9], "2");
+    const ListParameter sent = ListOf(server.calls("QVZT1 COMPTEST").last());
+    EXPECT_EQ(sent[6].second, "Discharged: valve surgery.");
+    EXPECT_EQ(sent[7].second, "Patient d/c'd from clinic - DC");
+
+    // The note on the server: signed, with the reason and the user's line.
+    EXPECT_EQ(Scalar("SELECT status FROM notes WHERE ien = " + ien).toString(), "SIGNED");
+    EXPECT_EQ(Scalar("SELECT title FROM notes WHERE ien = " + ien).toString(),
+              window->Site.DischargeNoteTitle);
+    QStringList lines;
+    for (int i = 1;; ++i) {
+        const QVariant line = Scalar("SELECT text FROM note_lines WHERE ien = " + ien +
+                                     " AND seq = " + QString::number(i));
+        if (!line.isValid()) break;
+        lines << line.toString();
+    }
+    EXPECT_EQ(lines,
+              (QStringList{opening, "Valve surgery", "Now on heparin", "Patient told by phone."}));
+
+    Open("100");
+    EXPECT_TRUE(window->tsUp->ckbDC->isChecked());
+    EXPECT_EQ(window->pnlTop->lblComplex->text(), "Inactive Patient");
+    EXPECT_EQ(window->Visit.Flow.Last()->Comments,
+              (QStringList{"Discharged: valve surgery.", "Patient d/c'd from clinic - DC"}));
+}
+
+// The reasons panel's own ways out: the checks of "&View/Edit", "X" and Cancel.
+TEST_F(FilingWindowTest, DischargeNoteChecksCloseAndCancel) {
+    Open("100");
+    TExitPage* x = Exit();
+    TDischargeReasons* reasons = x->pnlDCTop;
+    x->btnDCstart->click();
+    x->btnDC->click();
+    EXPECT_EQ(Captions(), QStringList{"Information Required"});
+    EXPECT_FALSE(reasons->isHidden());
+
+    reasons->ckbPMove->click();
+    reasons->edtPMove->setText("   ");
+    EXPECT_FALSE(x->btnDCsign->isEnabled());
+    reasons->edtPMove->clear();
+    x->btnDC->click();
+    EXPECT_EQ(Captions().last(), "Destination Needed");
+    EXPECT_EQ(x->memDCnote->toPlainText(), "");
+
+    // "X" closes the box and forgets the reason.
+    x->btnDCGClose->click();
+    EXPECT_TRUE(x->gbxDC->isHidden());
+    EXPECT_FALSE(x->pnlLettNote->isHidden());
+    EXPECT_EQ(window->Visit.Discharge.Reason, DischargeReason::None);
+
+    // "other": the sign button waits for the composed note; Cancel discards it.
+    x->btnDCstart->click();
+    EXPECT_FALSE(reasons->ckbPMove->isChecked());
+    reasons->ckbOther->click();
+    EXPECT_FALSE(x->btnDCsign->isEnabled());
+    x->btnDC->click();
+    EXPECT_EQ(Captions().last(), "Discharge Reason Needed");
+    EXPECT_TRUE(x->btnDCsign->isEnabled());
+    EXPECT_TRUE(x->memDCnote->toPlainText().startsWith(
+        "Patient discharged from Anticoagulation Clinic for the following reason(s): "));
+    x->btnDC->click(); // "&Cancel"
+    EXPECT_TRUE(x->gbxDC->isHidden());
+    EXPECT_FALSE(window->Visit.Discharge.Composed);
+    EXPECT_EQ(window->Visit.Discharge.Reason, DischargeReason::None);
+    EXPECT_TRUE(x->btnDCstart->isEnabled());
+
+    // Submitted without "&View/Edit": the reason's sentence still goes in; No sends nothing.
+    x->btnDCstart->click();
+    reasons->ckbPViol->click();
+    x->btnDCsign->click(); // "&Sign Note"
+    x->edtSigDC->setText("SIGN1");
+    boxes.Answer(IDNO);
+    x->btnDCsign->click(); // "&Submit Note"
+    EXPECT_EQ(Captions().last(), "Confirm Discharge");
+    EXPECT_FALSE(Calls().contains("DXN CREATE RECORD"));
+    EXPECT_FALSE(window->tsUp->ckbDC->isChecked());
+    boxes.Answer(IDYES);
+    x->btnDCsign->click();
+    ASSERT_TRUE(Calls().contains("DXN CREATE RECORD"));
+    QStringList text;
+    for (const auto& [subscript, line] : server.calls("DXN CREATE RECORD").last().Entries(5))
+        text << line;
+    EXPECT_EQ(text.join('|').toStdString(),
+              "Patient has not maintained conditions of Anticoagulation Treatment "
+              "Agreement. |He/she has been notified that they have been "
+              "discharged from this clinic, and|will no longer receive "
+              "warfarin from this facility.");
+    EXPECT_TRUE(window->tsUp->ckbDC->isChecked());
+}
+
+// "d/c from clinic" unticked again for a discharged patient: the visit files an active patient.
+TEST_F(FilingWindowTest, UntickedDischargeFilesTheActiveForm) {
+    Open("103");
+    ASSERT_TRUE(window->tsUp->ckbDC->isChecked());
+    window->tsUp->ckbDC->setChecked(false);
+    EXPECT_FALSE(Exit()->gbxReturnForINR->isHidden());
+    const QDate next = Dates::Today().addDays(14);
+    EnterVisit(next, "Back on warfarin.");
+    AnswerEncounterWhenAsked();
+    Exit()->btnComp->click();
+    ASSERT_TRUE(window->Terminated()) << Captions().join(", ").toStdString();
+    const QStringList header = ListOf(server.calls("QVZT1 ADDTOP").last())[1].second.split('^');
+    EXPECT_TRUE(header[3].startsWith(Dates::ShortDate(next))) << header[3].toStdString();
+    EXPECT_EQ(header[5], "");
+    EXPECT_EQ(header[9], "0");
+    EXPECT_TRUE(ListOf(server.calls("QVZT1 COMPTEST").last())[7].second.startsWith("Next draw: "));
+
+    Open("103");
+    EXPECT_FALSE(window->tsUp->ckbDC->isChecked());
+    EXPECT_EQ(window->Visit.Profile.StoredNextDraw.date(), next);
 }
 
 TEST_F(FilingWindowTest, ChecksStopTheSequenceBeforeAnythingIsSent) {
@@ -438,6 +641,23 @@ TEST_F(FilingWindowTest, DISABLED_ConsultPanelScreenshot) {
     window->CheckPendingConsults();
     QCoreApplication::processEvents();
     window->grab().save(qEnvironmentVariable("FILING_UI_SHOTS", "/tmp") + "/exit-consults.png");
+}
+
+// Not a test: pictures of the Exit tab with the discharge note's reasons and its editor.
+TEST_F(FilingWindowTest, DISABLED_DischargeNoteScreenshots) {
+    Open("100");
+    window->show();
+    window->pcMain->setCurrentWidget(Exit());
+    const QString dir = qEnvironmentVariable("FILING_UI_SHOTS", "/tmp");
+    Exit()->btnDCstart->click();
+    Exit()->pnlDCTop->ckbPtDC->click();
+    Exit()->pnlDCTop->edtPDC->setText("Dr. Lee");
+    Exit()->pnlDCTop->memDC->setPlainText("Valve surgery");
+    QCoreApplication::processEvents();
+    window->grab().save(dir + "/exit-discharge-reasons.png");
+    Exit()->btnDC->click();
+    QCoreApplication::processEvents();
+    window->grab().save(dir + "/exit-discharge-note.png");
 }
 
 } // namespace

@@ -32,10 +32,10 @@ TEST(InrChart, EveryPlottedValueRaisesTheAxis) {
         double maximum;
     };
     const std::vector<Step> steps = {
-        {"6.0", "1", false, 7},   {"9.5", "2", false, 9.5}, // a laboratory value too
-        {"8.2", "3", true, 9.5},                            // a later, lower one keeps it
-        {">12", "4", false, 12},  {"999", "5", false, 12},  {"30", "later", true, 12},
-        {"<13.5", "6", true, 13.5},
+        {"6.0", "1", false, 7},    {"9.5", "2", false, 9.5}, // a laboratory value too
+        {"8.2", "3", true, 9.5},                             // a later, lower one keeps it
+        {">12", "4", false, 12},   {"999", "5", false, 12},
+        {"30", "later", true, 12}, {"<13.5", "6", true, 13.5},
     };
     InrChartTable t;
     for (const Step& s : steps) {
@@ -113,6 +113,12 @@ TEST(InrChart, SpeechAndAxisFormat) {
     EXPECT_EQ(ChartSpeech(t),
               QStringList({"This chart plots INR as a function of time.", "The INR value was 8",
                            "on 12/01/26", "The INR value was 2.5", "on 12/02/26"}));
+    // With a goal range the band is told before the values; not for a goal that is no range.
+    EXPECT_EQ(
+        ChartSpeech(t, "2.0-3.5").mid(0, 3),
+        QStringList({"This chart plots INR as a function of time.",
+                     "A shaded band marks the goal range, from 2 to 3.5.", "The INR value was 8"}));
+    EXPECT_EQ(ChartSpeech(t, "Other"), ChartSpeech(t));
     EXPECT_EQ(FormatAxisValue(1234.56789), "1,234.568");
     EXPECT_EQ(FormatAxisValue(0.1), "0.1");
     EXPECT_EQ(FormatAxisValue(-3.25), "-3.25");

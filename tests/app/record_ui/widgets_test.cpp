@@ -157,6 +157,105 @@ TEST(InrChartViewTest, TitleCarriesTheGoal) {
     EXPECT_EQ(chart.Title(), "INR  (Goal: 2.0-3.0)");
 }
 
+TEST(InrChartViewTest, GoalBandRunsBetweenTheGoalLimits) {
+    // Points on the limits mark where the axis puts 2.0 and 3.0: the band's edges are there,
+    // across the plot, shaded inside and white just outside.
+    TInrChartView chart;
+    chart.resize(420, 350);
+    chart.AddINRPoint("2.0", "100", "01/01/24", false);
+    chart.AddINRPoint("3.0", "130", "01/31/24", false);
+    chart.AddINRPoint("5.0", "160", "03/01/24", false);
+    chart.Refresh();
+    EXPECT_TRUE(chart.GoalBandRect().isEmpty());
+    chart.SetGoal("2.0-3.0");
+    const QRectF band = chart.GoalBandRect();
+    EXPECT_NEAR(band.bottom(), chart.PointPosition(0).y(), 0.01);
+    EXPECT_NEAR(band.top(), chart.PointPosition(1).y(), 0.01);
+    const QRectF plot =
+        chart.viewportTransform().mapRect(chart.chart()->mapRectToScene(chart.chart()->plotArea()));
+    EXPECT_NEAR(band.left(), plot.left(), 0.01);
+    EXPECT_NEAR(band.right(), plot.right(), 0.01);
+
+    const QImage image = chart.grab().toImage();
+    const int x = int(plot.left() + plot.width() * 0.1); // clear of the points and the line
+    const auto green = [&](qreal y) {
+        const QColor c = image.pixelColor(x, int(std::lround(y)));
+        return c.green() > c.red() + 20 && c.green() > c.blue() + 20;
+    };
+    EXPECT_TRUE(green(band.top() + 3));
+    EXPECT_TRUE(green(band.bottom() - 3));
+    EXPECT_FALSE(green(band.top() - 3));
+    EXPECT_FALSE(green(band.bottom() + 3));
+
+    // A goal beyond the axis is cut at the plot's top; "Other" draws none.
+    chart.SetGoal("6.5-9.0");
+    EXPECT_NEAR(chart.GoalBandRect().top(), plot.top(), 0.01);
+    chart.SetGoal("Other");
+    EXPECT_TRUE(chart.GoalBandRect().isEmpty());
+}
+
+TEST(InrChartViewTest, PictureForPrintIsTheChartAtScaleShownOrNot) {
+    // Never shown, as on a new patient's Demographics, where the instructions cover it.
+    TInrChartView chart;
+    chart.resize(420, 350);
+    chart.AddINRPoint("2.0", "100", "01/01/24", false);
+    chart.AddINRPoint("3.0", "130", "01/31/24", true);
+    chart.Refresh();
+    chart.SetGoal("2.0-3.0");
+    const QImage picture = chart.Picture(3);
+    EXPECT_EQ(picture.size(), QSize(1260, 1050));
+    const QRectF band = chart.GoalBandRect();
+    ASSERT_FALSE(band.isEmpty());
+    const auto green = [&](qreal x, qreal y) {
+        const QColor c = picture.pixelColor(int(x * 3), int(y * 3));
+        return c.green() > c.red() + 20 && c.green() > c.blue() + 20;
+    };
+    const qreal x = band.left() + band.width() * 0.1;
+    EXPECT_TRUE(green(x, band.center().y()));
+    EXPECT_FALSE(green(x, band.top() - 3));
+    EXPECT_FALSE(green(x, band.bottom() + 3));
+    // The laboratory square where the view puts it.
+    const QPointF lab = chart.PointPosition(0) * 3;
+    EXPECT_LT(qGray(picture.pixel(lab.toPoint())), 80);
+}
+
+TEST(InrChartViewTest, OutsideResultsHaveTheirOwnShapeAndTheNewestDateItsLabel) {
+    TInrChartView chart;
+    chart.resize(420, 350);
+    // Daily results for two months, the last one from an outside lab: far more dates than
+    // labels fit.
+    for (int i = 0; i < 60; ++i)
+        chart.AddINRPoint(i % 2 ? "2.0" : "4.0", QString::number(1000 + i),
+                          QDate(2024, 1, 1).addDays(i).toString("MM/dd/yy"), i == 59);
+    chart.Refresh();
+    const QStringList labels = chart.BottomLabels();
+    ASSERT_GT(labels.size(), 1);
+    EXPECT_LT(labels.size(), 20);
+    EXPECT_EQ(labels.first(), "01/01/24");
+    EXPECT_EQ(labels.last(), "02/29/24");
+
+    // A laboratory point is a filled square; an outside one a hollow diamond in blue.
+    const QImage image = chart.grab().toImage();
+    const QPoint lab = chart.PointPosition(57).toPoint();
+    const QPoint outside = chart.PointPosition(59).toPoint();
+    for (const QPoint d : {QPoint(0, 0), QPoint(2, 2), QPoint(-2, 2), QPoint(2, -2)})
+        EXPECT_LT(qGray(image.pixel(lab + d)), 80) << d.x() << "," << d.y();
+    EXPECT_GT(qGray(image.pixel(outside + QPoint(1, 0))), 200);
+    // The diamond's corners are clear: a square there would fill them.
+    EXPECT_GT(qGray(image.pixel(outside + QPoint(3, 3))), 150);
+    const auto blue = [&](const QPoint& centre) {
+        int n = 0;
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
+                const QColor c = image.pixelColor(centre + QPoint(dx, dy));
+                n += c.blue() > c.red() + 60;
+            }
+        return n;
+    };
+    EXPECT_GT(blue(outside), 6);
+    EXPECT_EQ(blue(lab), 0);
+}
+
 TEST(InrChartViewTest, ReadsItselfAloudOnlyWithAScreenReader) {
     QStringList said;
     Speech::SetSpeechSink([&](const QString& s) { said << s; });

@@ -91,7 +91,6 @@ protected:
         const QTableWidgetItem* item = grid->item(row, column);
         return item ? item->text() : QString();
     }
-
 };
 
 TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
@@ -229,6 +228,32 @@ TEST_F(RecordWindowTest, SwitchTogglesBetweenStableAndAllVisits) {
     EXPECT_TRUE(dem->lblPCgoal->text().endsWith('%'));
 }
 
+// The established patient's results, worked out by hand against 2.0-3.0: every 18 days from
+// day -730 to day -28, the outside result of day -82 among them, and 3.4 today. The 6 months
+// from day -182 hold 10 + 18 + 11 + 9 + 18 + 18 + 18 + 7 + 12 + 19 = 140 of 182 days in range
+// (day -190 2.0 to -172 2.5 from day -182 on, then 2.5, 2.6, 1.6, 2.4, 2.8, 2.4, 2.8, 3.4, 2.2
+// and 28 days up to 3.4); the 12 months from day -365 hold 278 of 365.
+TEST_F(RecordWindowTest, EstablishedPatientsTimeInRangeMatchesTheHandFigure) {
+    Start();
+    ASSERT_EQ(window->Session.StartupStage, 99);
+    TDemographicsPage* dem = window->tsDem;
+    EXPECT_EQ(dem->lblTTR6->text(), "77%");
+    EXPECT_EQ(dem->lblTTR12->text(), "76%");
+    const QString hint = dem->gbxTTR->toolTip();
+    EXPECT_TRUE(hint.contains("Rosendaal")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("140 of 182 days in range")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("278 of 365 days in range")) << hint.toStdString();
+    EXPECT_TRUE(hint.contains("No interval between results was longer than 56 days"));
+
+    // Another goal is compared with at once: every result of the year lies within 1.5-4.5.
+    window->pnlTop->edtMin->setText("1.5");
+    window->pnlTop->edtMax->setText("4.5");
+    window->pnlTop->btnNGOK->click();
+    EXPECT_EQ(dem->lblTTR6->text(), "100%");
+    EXPECT_EQ(dem->lblTTR12->text(), "100%");
+    EXPECT_TRUE(dem->gbxTTR->toolTip().contains("goal 1.5-4.5"));
+}
+
 TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists) {
     Start();
     ASSERT_EQ(window->Session.StartupStage, 99);
@@ -277,9 +302,9 @@ TEST_F(RecordWindowTest, TemporarilySavedEntryOpensInProgress) {
     EXPECT_EQ(entry->lblFSentry->text(), "Flow Sheet Entry in Progress:");
     EXPECT_FALSE(window->pnlTop->lblTemp->isHidden());
     EXPECT_EQ(window->pnlTop->lblTemp->text(), "Incomplete Entry");
-    // The in-progress stamp of the last comment line is gone.
+    // The in-progress stamp line is gone, and with it the empty line it would leave.
     EXPECT_EQ(entry->memNCom->toPlainText(),
-              "Patient reports a new antibiotic, recheck in one week.\n");
+              "Patient reports a new antibiotic, recheck in one week.");
     EXPECT_EQ(entry->edtPtNote->text(), "in person");
     EXPECT_EQ(entry->edtCTMon->text(), "2");
     EXPECT_EQ(entry->edtTotM->text(), "35");

@@ -147,6 +147,22 @@ TEST(ReportFill, DirectivesSetThePageAndTheParameters) {
               "/site/art/logo.png");
 }
 
+TEST(ReportFill, ImageFromAParameter) {
+    // The program names the file (a chart it drew); an empty value leaves the image out.
+    const ReportTemplate t = ReportTemplate::Parse(
+        "#report R\n{@center}{@image {Chart} 150}\nafter {Name}", "/site/reports");
+    ASSERT_TRUE(t.Error().isEmpty()) << t.Error();
+    EXPECT_TRUE(t.Required().contains("Chart"));
+    const ReportDocument doc = Fill(t, {{"Chart", "/tmp/run/chart.png"}, {"Name", "x"}});
+    EXPECT_EQ(Describe(doc), QStringList({"<center>[image chart.png 150]", "after x"}));
+    EXPECT_EQ(doc.lines.first().imageFile, "/tmp/run/chart.png");
+    EXPECT_EQ(Describe(Fill(t, {{"Chart", ""}, {"Name", "x"}})), QStringList({"after x"}));
+    EXPECT_EQ(ReportRunError(t, "f", "R", {{"Name", "x"}}),
+              "Report \"R\" in \"f\" needs parameter \"Chart\", which the letter did not set.");
+    EXPECT_FALSE(ReportTemplate::Parse("#report R\n{@image {no name} 150}").Error().isEmpty());
+    EXPECT_FALSE(ReportTemplate::Parse("#report R\n{@image {Chart 150").Error().isEmpty());
+}
+
 TEST(ReportTemplate, FaultsNameTheLine) {
     struct Case {
         const char* text;

@@ -130,6 +130,17 @@ TEST(SiteParameters, FirstLineZeroIsNotConfigured) {
     EXPECT_EQ(p.DrawTimeMode, "0");
 }
 
+// A failed call leaves no lines (or empty ones): no parameters, no indication list.
+TEST(SiteParameters, NoAnswerIsNoParametersAndNoIndications) {
+    const QList<QStringList> answers = {{}, {""}, {"", "", ""}, {" "}};
+    for (const QStringList& lines : answers) {
+        SCOPED_TRACE(lines.join('|').toStdString());
+        EXPECT_FALSE(SiteParameters::FromLines(lines).Configured());
+        EXPECT_FALSE(BuildIndications(lines, {}).has_value());
+    }
+    EXPECT_TRUE(SiteParameters::FromLines({"C"}).Configured());
+}
+
 TEST(Clinics, HeaderRemovedAndSingleClinicChosen) {
     EXPECT_FALSE(ParseClinics({"0"}).configured);
 

@@ -236,7 +236,7 @@ TEST_F(VisitDraftTest, EntryInProgressIsResumed) {
                                      "Dose held", "ENTRY IN PROGRESS - eb"}));
     EXPECT_TRUE(v.Entry.InProgress);
     EXPECT_EQ(v.VisitKind, 2);
-    EXPECT_EQ(v.Entry.Comments, (QStringList{"Dose held", ""}));
+    EXPECT_EQ(v.Entry.Comments, QStringList{"Dose held"});
     EXPECT_EQ(v.Entry.PatientNotice, "by phone");
     EXPECT_EQ(v.OutsideLab.Location, "Valley Lab");
     EXPECT_EQ(v.OutsideLab.Phone, "555-0300");

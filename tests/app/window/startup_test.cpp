@@ -197,8 +197,9 @@ TEST_F(StartupTest, NoClinicParametersOpensWithTheHeaderOnly) {
     EXPECT_EQ(PatientCalls().last(), "QVZTSET GETCLINS");
     EXPECT_FALSE(window->pnlTop->lblPname->text().isEmpty());
 
+    // No lock was taken, so none is released: another user's lock stays.
     window->close();
-    EXPECT_EQ(PatientCalls().last(), "QVZT1 UNLOCK");
+    EXPECT_EQ(PatientCalls().last(), "QVZTSET GETCLINS");
     EXPECT_FALSE(PatientCalls().contains("QVZT1 LOCK"));
 }
 
@@ -277,7 +278,7 @@ TEST_F(StartupTest, IdleDuringALaterStartupMessageTakesNoLock) {
     EXPECT_TRUE(window->Terminated());
     const QStringList calls = PatientCalls();
     EXPECT_FALSE(calls.contains("QVZT1 LOCK"));
-    EXPECT_EQ(calls.last(), "QVZT1 UNLOCK");
+    EXPECT_FALSE(calls.contains("QVZT1 UNLOCK"));
 }
 
 TEST_F(StartupTest, IdleAfterStartupShowsTheCountdownAndContinues) {
@@ -316,7 +317,7 @@ TEST_F(StartupTest, ChoosingAnotherClinicReloadsItsParameters) {
         if (site->Items().Record(i).startsWith("WARFARIN CLINIC NORTH^")) north = i;
     ASSERT_GE(north, 0);
     site->SelectIndex(north);
-    emit site->OnChange();
+    emit site->OnClick();
 
     EXPECT_EQ(window->Session.ClinicId, "2;WARFARIN CLINIC NORTH");
     EXPECT_TRUE(window->Session.ClinicChanged);
@@ -347,8 +348,9 @@ TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands) {
     EXPECT_TRUE(signon.Messages.last().contains("address lookup failed"))
         << signon.Messages.join(" | ").toStdString();
     EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
+    // The record was never locked: closing releases nothing.
     window->close();
-    EXPECT_EQ(PatientCalls().last(), "QVZT1 UNLOCK");
+    EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
 }
 
 // "&Last Broker Call" only for holders of the programmer key.

@@ -1,6 +1,7 @@
 #include "inrchart.h"
 
 #include "exceptions.h"
+#include "timeinrange.h"
 
 #include <algorithm>
 #include <cmath>
@@ -76,6 +77,7 @@ InrChartTable::AddResult InrChartTable::Add(QStringView raw, QStringView axisTex
             r.point.MarkText += QLatin1String(" / ");
             r.point.MarkText += raw;
         }
+        r.point.Outside = r.point.Outside && isOutside;
         return {AddKind::Merged, int(k)};
     }
 
@@ -84,8 +86,8 @@ InrChartTable::AddResult InrChartTable::Add(QStringView raw, QStringView axisTex
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
     QString rawText = raw.toString();
     QString valueText = v.size() == raw.size() ? rawText : v.toString();
-    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText)}, axisHolder,
-                          axisText, std::move(valueText)});
+    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText), isOutside},
+                          axisHolder, axisText, std::move(valueText)});
     return {AddKind::Added, int(last)};
 }
 
@@ -148,8 +150,11 @@ QString FormatAxisValue(double value) {
     return (negative ? "-" : "") + whole + fraction;
 }
 
-QStringList ChartSpeech(const InrChartTable& chart) {
+QStringList ChartSpeech(const InrChartTable& chart, const QString& goal) {
     QStringList out{QStringLiteral("This chart plots INR as a function of time.")};
+    if (const GoalRange range = ReadGoalRange(goal); range.Valid)
+        out << "A shaded band marks the goal range, from " + FormatAxisValue(range.Low) + " to " +
+                   FormatAxisValue(range.High) + ".";
     if (chart.Count() == 0) {
         out << QStringLiteral("There are no INR values to report.");
         return out;

@@ -26,6 +26,7 @@ public:
         double Y = 0;
         QString Label; // the date text
         QString MarkText;
+        bool Outside = false; // every result of the point came from an outside lab
     };
     enum class AddKind { NotPlotted, Merged, Added };
     struct AddResult {
@@ -79,8 +80,9 @@ QString FormatAxisValue(double value);
 QString InrValueText(const QString& raw);
 QStringView InrValueView(QStringView raw);
 
-// What a screen reader says when the chart takes the focus, one utterance per element.
-QStringList ChartSpeech(const InrChartTable& chart);
+// What a screen reader says when the chart takes the focus, one utterance per element; with a
+// goal range, the shaded band that marks it is told first.
+QStringList ChartSpeech(const InrChartTable& chart, const QString& goal = QString());
 
 // The chart title for a goal range.
 QString ChartTitle(const QString& goal);

@@ -13,6 +13,13 @@ struct PercentInGoalTexts {
 };
 PercentInGoalTexts PercentInGoal(const QString& line);
 
+// The percent in goal as Demographics shows it.
+struct PercentInGoalFigure {
+    QString Caption;        // kPercentInGoalStable or kPercentInGoalAll
+    QString Line;           // the "QVZT1 PCGOAL" line shown
+    bool OtherGoal = false; // the goal was changed in this visit: the figure is for the old one
+};
+
 // "&Switch": the group's next caption and the second "QVZT1 PCGOAL" parameter.
 struct GoalSwitch {
     QString Caption;

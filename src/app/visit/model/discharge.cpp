@@ -28,16 +28,27 @@ void Untick(DischargeEntry& d, DischargeReason reason) {
 } // namespace
 
 void OpenDischargeNote(VisitDraft& visit, const QDate& today) {
-    visit.Discharge.SignEnabled = false;
-    visit.Discharge.DischargedOn = today;
+    DischargeEntry& d = visit.Discharge;
+    d.SignEnabled = false;
+    d.SignShown = false;
+    d.Composed = false;
+    d.DischargedOn = today;
     visit.Note.Opener = NoteKind::Discharge;
     visit.Note.Title = visit.Site.DischargeNoteTitle;
+    visit.Note.EditorOpen = true;
+}
+
+void UntickDischargeReasons(DischargeEntry& d) {
+    if (d.Reason != DischargeReason::None) Untick(d, d.Reason);
+    d.Reason = DischargeReason::None;
+    d.Composed = false;
+    d.SignShown = false;
 }
 
 void CloseDischargeNote(VisitDraft& visit) {
-    visit.Discharge.Reason = DischargeReason::None;
-    visit.Discharge.Composed = false;
+    UntickDischargeReasons(visit.Discharge);
     visit.Note.Lines.clear();
+    visit.Note.EditorOpen = false;
 }
 
 void TickDischargeReason(DischargeEntry& d, DischargeReason reason, bool ticked) {
@@ -128,6 +139,8 @@ DischargeComposition ComposeDischargeNote(VisitDraft& visit) {
     DischargeEntry& d = visit.Discharge;
     const DischargeComposition c = ComposeDischarge(d, visit.Site.ClinicName);
     if (c.ReasonNeeded) d.SignEnabled = true;
+    // No reason: the sign button reads "&Sign Note" again, its field hidden.
+    if (c.Problem == DischargeProblem::NoReason) d.SignShown = false;
     if (c.Problem != DischargeProblem::None) return c;
     visit.Note.Lines = PutDischargeText(visit.Note.Lines, c.Text);
     visit.Note.ComposedText = visit.Note.Lines.join("\r\n");

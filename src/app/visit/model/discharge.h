@@ -16,8 +16,11 @@ inline constexpr const char* kConfirmDischargeCaption = "Confirm Discharge";
 
 // "D&/C Note": the discharge title, today's date for "D/C'd by", the sign button disabled.
 void OpenDischargeNote(VisitDraft& visit, const QDate& today);
-// "X": no reason, an empty editor, nothing composed.
+// "X": no reason, an empty editor, nothing composed, the group closed.
 void CloseDischargeNote(VisitDraft& visit);
+// The four boxes unticked (each running its unticked rule) and nothing composed; the editor's
+// Cancel and "X" both do this.
+void UntickDischargeReasons(DischargeEntry& d);
 
 // A reason box ticked or unticked. Ticking one unticks the box ticked before (running its
 // unticked rule) and empties the fields of the others; the sign button ends as the ticked box's

@@ -1,6 +1,7 @@
 #include "progressnote.h"
 
 #include "complications.h"
+#include "discharge.h"
 #include "pieces.h"
 
 #include <QRegularExpression>
@@ -210,7 +211,7 @@ void OpenNote(VisitDraft& visit, NoteKind kind, const QStringList& captions) {
 void CancelNote(VisitDraft& visit) {
     visit.Note.Lines.clear();
     visit.Note.EditorOpen = false;
-    visit.Discharge.Reason = DischargeReason::None;
+    UntickDischargeReasons(visit.Discharge);
 }
 
 NoteRefresh RefreshNote(VisitDraft& visit, const QStringList& captions) {

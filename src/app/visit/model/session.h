@@ -23,6 +23,9 @@ struct TSessionValues {
     QString EncounterIndication; // the indication text the encounter is filed with
     QString SalutationName;
     bool ClinicChanged = false;
+    // The server answered "QVZT1 LOCK" with the record taken for this run: only then is it
+    // released.
+    bool RecordLocked = false;
 
     // The values at the start of a run.
     void Clear() { *this = TSessionValues(); }

@@ -65,6 +65,7 @@ void SetDischarged(VisitDraft& visit, bool discharged) {
         p.Texts.Complex = QStringLiteral("Inactive Patient");
         p.Texts.ComplexShown = true;
         p.Level = ComplexityLevel::Neither;
+        p.Complexity = 2;
         visit.Orders.Inr = false;
         visit.Orders.Cbc = false;
         return;
@@ -73,6 +74,8 @@ void SetDischarged(VisitDraft& visit, bool discharged) {
     p.Texts.Complex = QStringLiteral("Complex Patient");
     p.Texts.ComplexShown = false;
     p.Level = ComplexityLevel::Standard;
+    // Back in the clinic at once, also without a later Apply.
+    p.Complexity = 0;
     visit.Orders.Inr = !visit.Site.InrOrderItem.isEmpty();
     visit.Orders.Cbc = false;
     visit.Return.NextDraw = p.StoredNextDraw.isValid() ? p.StoredNextDraw.date() : Dates::Today();

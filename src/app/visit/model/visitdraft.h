@@ -234,12 +234,13 @@ struct NoteEntry {
 enum class DischargeReason { None, Moved, Violated, DischargedBy, Other };
 struct DischargeEntry {
     DischargeReason Reason = DischargeReason::None;
-    QString MovedTo;         // edtPMove
-    QString DischargedBy;    // edtPDC
-    QDate DischargedOn;      // dtpDC
-    QStringList ReasonLines; // memDC
-    bool Composed = false;   // NoteComposed
+    QString MovedTo;          // edtPMove
+    QString DischargedBy;     // edtPDC
+    QDate DischargedOn;       // dtpDC
+    QStringList ReasonLines;  // memDC
+    bool Composed = false;    // NoteComposed
     bool SignEnabled = false; // btnDCsign, as the reason boxes and their fields leave it
+    bool SignShown = false;   // "&Sign Note" pressed: the signature field and "&Submit Note"
 };
 
 // A filed flowsheet entry opened for editing on the Flowsheet tab.

@@ -173,7 +173,11 @@ void TakeFlowsheet(VisitDraft& visit, const Flowsheet& flow) {
     const TempSaveResumption r = ResumeTempSave(visit.Flow);
     visit.Entry.InProgress = true;
     if (r.VisitKind) visit.VisitKind = *r.VisitKind;
+    // The emptied stamp line, and any empty line before it, is no comment: completing the
+    // entry unchanged puts its status right after the last comment.
     visit.Entry.Comments = r.Comments;
+    while (!visit.Entry.Comments.isEmpty() && visit.Entry.Comments.last().trimmed().isEmpty())
+        visit.Entry.Comments.removeLast();
     if (r.OutsideLab) {
         lab.Location = r.Location;
         if (!r.LabPhone.isEmpty()) lab.Phone = r.LabPhone;
