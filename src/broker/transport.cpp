@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -502,10 +503,17 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         g_timing.active = true;
         g_timing.start.start();
         reply.Reset();
+        // Work that raises has its exception raised once the reply has been read, so that the
+        // connection stays in step.
+        std::exception_ptr workFailed;
         try {
             Send(s, request);
             if (std::function<void()> work = std::exchange(AwaitingWork(), nullptr)) {
-                work();
+                try {
+                    work();
+                } catch (...) {
+                    workFailed = std::current_exception();
+                }
                 g_timing.start.start(); // the limit is the server's time
             }
             Receive(socket, reply);
@@ -518,6 +526,7 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
             throw;
         }
         g_timing.active = false;
+        if (workFailed) std::rethrow_exception(workFailed);
         SegmentOne = FromCp1252(reply.SegmentOne());
         SegmentTwo = FromCp1252(reply.SegmentTwo());
         if (SegmentTwo != QLatin1String("U411")) break;

@@ -72,7 +72,8 @@ private:
 
 // Work for the time the next exchange waits: run once, on the calling thread, when its request
 // has gone out and before its reply is read (not at all when the request fails). The work must
-// not depend on the reply nor raise. An empty function drops work not yet run.
+// neither depend on the reply nor call the server; what it raises the exchange raises once the
+// reply has been read. An empty function drops work not yet run.
 void SetWhileAwaitingReply(std::function<void()> work);
 
 // Sets work for the next exchange for the time of a scope; what has not run by its end is

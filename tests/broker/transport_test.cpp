@@ -10,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -438,6 +439,17 @@ TEST_F(Transport, WorkWhileAwaitingReplyRunsOnceBetweenRequestAndReply) {
     EXPECT_EQ(requestsSeen, 2); // the connect and this call's request
     EXPECT_EQ(Call(socket), "next");
     EXPECT_EQ(runs, 1);
+    t.CloseTransport(socket);
+}
+
+// Work that raises fails its call once the call's reply has been read: the next call gets its
+// own reply.
+TEST_F(Transport, WorkThatRaisesFailsItsCallAfterTheReply) {
+    ScriptServer server(Answering({ScriptServer::Reply("first"), ScriptServer::Reply("second")}));
+    const int socket = Open(server);
+    SetWhileAwaitingReply([] { throw std::runtime_error("work failed"); });
+    EXPECT_THROW(Call(socket), std::runtime_error);
+    EXPECT_EQ(Call(socket), "second");
     t.CloseTransport(socket);
 }
 
