@@ -15,6 +15,7 @@
 #include "profile.h"
 #include "recordhost.h"
 #include "recordloader.h"
+#include "screenreader.h"
 #include "signon.h"
 #include "splash.h"
 #include "transport.h"
@@ -24,6 +25,7 @@
 #include "visit/tsNewFSEntry.h"
 #include "visit/tsOLD.h"
 #include "visitload.h"
+#include "windowaccess.h"
 
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
@@ -68,6 +70,7 @@ TfrmKalvera::TfrmKalvera(QWidget* parent) : TfrmKalvera(Options{}, parent) {}
 TfrmKalvera::TfrmKalvera(const Options& options, QWidget* parent)
     : QMainWindow(parent), m_arguments(options.Arguments) {
     g_instance = this;
+    RegisterWindowAccess();
     setObjectName("frmKalvera");
     setWindowTitle("Kalvera");
     BuildFrame();
@@ -363,6 +366,7 @@ void TfrmKalvera::StartupSequence() {
 
     // With a screen reader the header's texts are Tab stops.
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
+    Access::StartScreenReaderWatch();
 
     // Start-up complete.
     GoOn();

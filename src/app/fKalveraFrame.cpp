@@ -19,6 +19,7 @@
 #include "record/tsFlow.h"
 #include "record/tsSTAT.h"
 #include "record/tsUp.h"
+#include "scaleform.h"
 #include "tabkeys.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
@@ -48,9 +49,7 @@ void SetHelp(QWidget* page, int context, const QString& keyword) {
 } // namespace
 
 void TfrmKalvera::BuildFrame() {
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setFont(ProgramFont(font()));
 
     auto* client = new QWidget(this);
     client->setObjectName("pnlClient");

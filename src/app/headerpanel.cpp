@@ -5,6 +5,7 @@
 #include "pieces.h"
 #include "qvcombobox.h"
 #include "recordlogic.h"
+#include "statictext.h"
 #include "uikit.h"
 #include "visitdraft.h"
 
@@ -63,16 +64,16 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
     setFixedHeight(187);
 
-    lblPname = Label(this, "lblPname", {}, 8, 4, 280, 20);
+    lblPname = StaticText(this, "lblPname", {}, 8, 4, 280, 20);
     QFont bold = lblPname->font();
     bold.setBold(true);
     bold.setPointSize(bold.pointSize() + 2);
     lblPname->setFont(bold);
-    lblSSN = Label(this, "lblSSN", {}, 8, 25, 76);
-    lblComplex = Label(this, "lblComplex", "Complex Patient", 86, 25, 92);
+    lblSSN = StaticText(this, "lblSSN", {}, 8, 25, 76);
+    lblComplex = StaticText(this, "lblComplex", "Complex Patient", 86, 25, 92);
     lblComplex->setStyleSheet("color: red;");
     lblComplex->hide();
-    lblTemp = Label(this, "lblTemp", "Incomplete Entry", 180, 25, 110);
+    lblTemp = StaticText(this, "lblTemp", "Incomplete Entry", 180, 25, 110);
     lblTemp->setStyleSheet("color: blue;");
     lblTemp->hide();
 
@@ -84,7 +85,10 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     cbxSite->setToolTip("Choose the Clinic which is following the patient");
 
     lblAutoPrimIndicCap = Label(this, "lblAutoPrimIndicCap", "Primary Indication:", 8, 72, 112);
-    lblAutoPrimIndic = Label(this, "lblAutoPrimIndic", {}, 120, 72, 168);
+    // A long indication takes two lines between the clinic and the indication boxes.
+    lblAutoPrimIndic = StaticText(this, "lblAutoPrimIndic", {}, 120, 66, 168, 26);
+    lblAutoPrimIndic->setWordWrap(true);
+    lblAutoPrimIndic->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     lblAutoPrimIndicCap->hide();
     lblAutoPrimIndic->hide();
 
@@ -107,18 +111,18 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     pnlINR->setFrameShadow(QFrame::Raised);
     pnlINR->setAutoFillBackground(true);
     lblLastINR = Label(pnlINR, "lblLastINR", "Last INR:", 6, 10, 60);
-    lblINRval = Label(pnlINR, "lblINRval", {}, 70, 8, 70, 20);
+    lblINRval = StaticText(pnlINR, "lblINRval", {}, 70, 8, 70, 20);
     lblINRval->setFont(bold);
-    lblINRdt = Label(pnlINR, "lblINRdt", {}, 150, 10, 120);
+    lblINRdt = StaticText(pnlINR, "lblINRdt", {}, 150, 10, 120);
 
     gbxContactInfo =
         Group(this, "gbxContactInfo", "Official Contact Information", 296, 2, 307, 112);
-    lblSadr1 = Label(gbxContactInfo, "lblSadr1", {}, 8, 18, 290, 14);
-    lblSadr2 = Label(gbxContactInfo, "lblSadr2", {}, 8, 32, 290, 14);
-    lblSadr3 = Label(gbxContactInfo, "lblSadr3", {}, 8, 46, 290, 14);
-    lblCSZ = Label(gbxContactInfo, "lblCSZ", {}, 8, 60, 290, 14);
-    lblHfone = Label(gbxContactInfo, "lblHfone", "Home Phone:", 8, 76, 290, 14);
-    lblWfone = Label(gbxContactInfo, "lblWfone", "Work Phone:", 8, 92, 290, 14);
+    lblSadr1 = StaticText(gbxContactInfo, "lblSadr1", {}, 8, 18, 290, 14);
+    lblSadr2 = StaticText(gbxContactInfo, "lblSadr2", {}, 8, 32, 290, 14);
+    lblSadr3 = StaticText(gbxContactInfo, "lblSadr3", {}, 8, 46, 290, 14);
+    lblCSZ = StaticText(gbxContactInfo, "lblCSZ", {}, 8, 60, 290, 14);
+    lblHfone = StaticText(gbxContactInfo, "lblHfone", "Home Phone:", 8, 76, 290, 14);
+    lblWfone = StaticText(gbxContactInfo, "lblWfone", "Work Phone:", 8, 92, 290, 14);
 
     gbxICD = Group(this, "gbxICD", "New Indication", 296, 2, 307, 112);
     lblNIndic = Label(gbxICD, "lblNIndic", "Indication:", 8, 24, 70);
@@ -142,13 +146,13 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     gbxINRset->hide();
 
     // The answering-machine text may take two lines.
-    lblMSG = Label(this, "lblMSG", {}, 296, 116, 307, 28);
+    lblMSG = StaticText(this, "lblMSG", {}, 296, 116, 307, 28);
     lblMSG->setWordWrap(true);
     lblMSG->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblSign = Label(this, "lblSign", {}, 296, 145, 307, 14);
+    lblSign = StaticText(this, "lblSign", {}, 296, 145, 307, 14);
     sbxPMsg = Named(new QScrollArea(this), "sbxPMsg", 296, 160, 307, 25);
     sbxPMsg->setFrameShape(QFrame::NoFrame);
-    lblPMsg = new QLabel(sbxPMsg);
+    lblPMsg = new TKovan508StaticText(sbxPMsg);
     lblPMsg->setObjectName("lblPMsg");
     lblPMsg->setTextFormat(Qt::PlainText);
     lblPMsg->setWordWrap(true);
@@ -211,8 +215,6 @@ void THeaderPanel::Show(const VisitDraft& v) {
     ShowText(lblLastINR, v.Inr.Caption);
     ShowText(lblINRval, v.Inr.Last.Value);
     ShowText(lblINRdt, v.Inr.Last.Date);
-    // An empty date is not a Tab stop.
-    if (v.Inr.Last.Date.isEmpty()) lblINRdt->setFocusPolicy(Qt::NoFocus);
 
     ShowText(lblSadr1, v.Address.Sadr1);
     ShowText(lblSadr2, v.Address.Sadr2);
@@ -297,10 +299,9 @@ void THeaderPanel::SetTextTabStops() {
     for (QWidget* w : {static_cast<QWidget*>(lblPname), static_cast<QWidget*>(lblComplex),
                        static_cast<QWidget*>(lblSSN), static_cast<QWidget*>(lblMSG),
                        static_cast<QWidget*>(lblPMsg), static_cast<QWidget*>(lblSign),
-                       static_cast<QWidget*>(lblTemp), static_cast<QWidget*>(lblINRval)})
+                       static_cast<QWidget*>(lblTemp), static_cast<QWidget*>(lblINRval),
+                       static_cast<QWidget*>(lblINRdt)})
         TabStop(w);
-    // The Last INR date stays out of the Tab order while it is empty.
-    TabStopWhenText(lblINRdt);
     if (!lblAutoPrimIndic->isHidden()) {
         TabStop(lblAutoPrimIndicCap);
         TabStop(lblAutoPrimIndic);

@@ -12,6 +12,7 @@
 #include "signon.h"
 #include "signondelegate.h"
 #include "splash.h"
+#include "windowaccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -199,6 +200,8 @@ int main(int argc, char** argv) {
     const std::unique_ptr<TEnvironmentSignonDelegate> codes = EnvironmentSignon();
     if (codes) SetSignonDelegate(codes.get());
 
+    // Screen readers are served from the first window on.
+    RegisterWindowAccess();
     ShowSplash();
     // The title and the help file.
     // The name only: a display name would be appended to the caption of every other window and

@@ -64,6 +64,7 @@ TQVComboBox::TQVComboBox(QWidget* parent, TQVComboStyle style)
     m_list->setObjectName(QStringLiteral("ComboList"));
     m_button->setArrowType(Qt::DownArrow);
     m_button->setFocusPolicy(Qt::NoFocus);
+    m_button->setAccessibleName(QStringLiteral("Show the list"));
     m_list->setFocusPolicy(Qt::NoFocus);
     setFocusProxy(m_edit);
     setFocusPolicy(Qt::StrongFocus);

@@ -67,6 +67,9 @@ inline QDateEdit* DatePicker(QWidget* parent, const char* name, int x, int y, in
                              int height = 21) {
     auto* d = Named(new QDateEdit(parent), name, x, y, width, height);
     d->setCalendarPopup(true);
+    // The same short date as the record's dates around it, "12/22/26" (a two-digit year typed
+    // in keeps the century of the date shown).
+    d->setDisplayFormat(QStringLiteral("MM/dd/yy"));
     return d;
 }
 

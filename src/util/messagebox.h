@@ -13,6 +13,7 @@ enum MessageBoxFlags : int {
     MB_ICONQUESTION = 0x20,
     MB_ICONWARNING = 0x30,
     MB_ICONINFORMATION = 0x40,
+    MB_TASKMODAL = 0x2000,
     MB_TOPMOST = 0x40000,
 };
 // Button identifiers returned.

@@ -33,6 +33,16 @@ double LetterWidth(const QFont& font) {
     return QFontMetrics(font).horizontalAdvance(letters) / 52.0;
 }
 
+QFont ProgramFont(const QFont& base) {
+    QFont font = base;
+    font.setPointSize(8);
+    const double width = LetterWidth(font);
+    if (width <= kDesignLetterWidth) return font;
+    QFont condensed = font;
+    condensed.setStretch(QFont::SemiCondensed);
+    return LetterWidth(condensed) < width ? condensed : font;
+}
+
 TScaleRatio ScaleRatio(const QFont& reference, const QFont& dialogFont) {
     TScaleRatio r;
     const double wDialog = LetterWidth(dialogFont);

@@ -27,6 +27,12 @@ struct TScaleRatio {
 
 // Average width of the 52 letters A-Z a-z in the font.
 double LetterWidth(const QFont& font);
+
+// The main window's pixel layout holds captions of letters up to this wide (average of A-Z a-z).
+inline constexpr double kDesignLetterWidth = 6.2;
+// The main window's font: `base` at 8 points, semi-condensed when its letters are wider than the
+// layout holds and the condensed face is narrower.
+QFont ProgramFont(const QFont& base);
 // X from the letter widths, Y from the font heights.
 TScaleRatio ScaleRatio(const QFont& reference, const QFont& dialogFont);
 

@@ -34,7 +34,9 @@ QPlainTextEdit* ResultMemo(QWidget* parent, const char* name) {
     memo->setObjectName(QString::fromLatin1(name));
     memo->setReadOnly(true);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap: the list never hides text behind a horizontal scroll bar.
+    memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The two result panels share the box's height evenly, whatever the memos hold.
     memo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     memo->setMinimumHeight(48);
@@ -67,7 +69,8 @@ TClinicQueries::TClinicQueries(QWidget* parent) : QWidget(parent) {
     lblLTFDays = Label(this, "lblLTFDays", "days", 156, 68, 30);
     btnLost = Button(this, "btnLost", "&Lost", 192, 63, 50);
 
-    sbxXPC = Named(new QScrollArea(this), "sbxXPC", 4, 100, 232, 252);
+    // The results take the page's width below the unlock row; the unlock list opens over them.
+    sbxXPC = Named(new QScrollArea(this), "sbxXPC", 4, 134, 598, 218);
     sbxXPC->setWidgetResizable(true);
     auto* inner = new QWidget();
     auto* column = new QVBoxLayout(inner);
@@ -170,6 +173,8 @@ void TClinicQueries::btnXPCClick() {
     pnlTWeek->hide();
     const QString days = edtXDays->text();
     CallRemote("QVZT2 ALLGOAL", {days, RecordHost().Clinic()});
+    // No answer leaves no heading of an earlier query.
+    lblXPC->setText(QStringLiteral("Percent in Goal:"));
     const ClinicPercentTexts texts =
         ClinicPercentInGoal(RecordHost().Name(), days, EnsureBroker().Results());
     if (!texts.HasResult) return;
@@ -191,8 +196,9 @@ void TClinicQueries::btnTWeekClick() {
 }
 
 void TClinicQueries::btnLostClick() {
+    // Only this query's heading and list: the percent-in-goal panel of an earlier query goes.
     sbxXPC->show();
-    pnlPC->show();
+    pnlPC->hide();
     pnlTWeek->show();
     lblXPC->clear();
     lblBOX->setText(LostToFollowUpHeading(RecordHost().Name()));

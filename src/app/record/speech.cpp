@@ -1,16 +1,12 @@
 #include "speech.h"
 
-#include "fileinfo.h"
+#include "screenreader.h"
 
 #include <QTextToSpeech>
-
-#include <optional>
 
 namespace Speech {
 namespace {
 
-std::optional<bool> g_override;
-std::optional<bool> g_active;
 std::function<void(const QString&)> g_sink;
 
 // Utterances wait for the engine to finish the one before.
@@ -41,16 +37,14 @@ Queue& Engine() {
 } // namespace
 
 bool ScreenReaderActive() {
-    if (g_override) return *g_override;
-    if (!g_active) g_active = SystemScreenReaderActive();
-    return *g_active;
+    return Access::ScreenReaderActive();
 }
 
 void OverrideScreenReaderActive(bool active) {
-    g_override = active;
+    Access::OverrideScreenReaderActive(active);
 }
 void ResetScreenReaderOverride() {
-    g_override.reset();
+    Access::ResetScreenReaderOverride();
 }
 
 void SetSpeechSink(std::function<void(const QString&)> sink) {

@@ -53,7 +53,8 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) {
 
     btnRemind = Button(this, "btnRemind", "Set &Reminder", 430, 258, 110);
 
-    pnlRemind = Named(new QFrame(this), "pnlRemind", 430, 202, 172, 160);
+    // Wider than the column to its left, so that its buttons' captions fit.
+    pnlRemind = Named(new QFrame(this), "pnlRemind", 398, 202, 204, 160);
     pnlRemind->setFrameShape(QFrame::Panel);
     pnlRemind->setFrameShadow(QFrame::Raised);
     pnlRemind->setAutoFillBackground(true);
@@ -63,10 +64,10 @@ TDemographicsPage::TDemographicsPage(QWidget* parent) : QWidget(parent) {
     Label(pnlRemind, "lblRemDate", "Reminder Date:", 6, 6, 90);
     dtpRemind = DatePicker(pnlRemind, "dtpRemind", 6, 22, 110);
     Label(pnlRemind, "lblRemText", "Reminder Text:", 6, 46, 90);
-    memRemind = Memo(pnlRemind, "memRemind", 6, 62, 160, 62);
-    btnRemClear = Button(pnlRemind, "btnRemClear", "C&lear Reminder", 6, 130, 70, 24);
-    btnRemOK = Button(pnlRemind, "btnRemOK", "&OK", 80, 130, 40, 24);
-    btnRemCan = Button(pnlRemind, "btnRemCan", "&Cancel", 124, 130, 44, 24);
+    memRemind = Memo(pnlRemind, "memRemind", 6, 62, 192, 62);
+    btnRemClear = Button(pnlRemind, "btnRemClear", "C&lear Reminder", 6, 130, 92, 24);
+    btnRemOK = Button(pnlRemind, "btnRemOK", "&OK", 102, 130, 44, 24);
+    btnRemCan = Button(pnlRemind, "btnRemCan", "&Cancel", 150, 130, 48, 24);
     pnlRemind->hide();
 
     connect(btnSwitch, &QPushButton::clicked, this, &TDemographicsPage::btnSwitchClick);

@@ -2,6 +2,7 @@
 
 #include "dates.h"
 #include "entryedit.h"
+#include "gridcell.h"
 #include "messagebox.h"
 #include "pieces.h"
 #include "uikit.h"
@@ -24,18 +25,19 @@ using namespace UiKit;
 
 namespace {
 
-const int kColumnWidths[] = {66, 53, 53, 53, 42};
+// "Pt Notice" and its values ("in person") need the room the INR values do not.
+const int kColumnWidths[] = {66, 46, 60, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 
 // A grid cell that keeps its first text itself rather than in the item's list of role values,
 // which costs an allocation and a variant per cell; a text set later goes to that list and is
 // the one shown.
-class TFlowCell : public QTableWidgetItem {
+class TFlowCell : public TGridCell {
 public:
     explicit TFlowCell(const QString& text) : m_text(text) {}
     QVariant data(int role) const override {
-        QVariant set = QTableWidgetItem::data(role);
+        QVariant set = TGridCell::data(role);
         if (set.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return set;
         return m_text;
     }
@@ -164,8 +166,9 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     {
         // The view is told once, below, not cell by cell: the grid is new from here on.
         const QSignalBlocker quiet(stgAC->model());
-        for (int i = 0; i < flow.Entries.size(); ++i) {
-            const GridRow g = flow.Entries[i].Cells();
+        // Rows past the entries hold empty cells, which a screen reader reads as blank.
+        for (int i = 0; i < stgAC->rowCount(); ++i) {
+            const GridRow g = i < flow.Entries.size() ? flow.Entries[i].Cells() : GridRow{};
             const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
             for (int c = 0; c < 5; ++c)
                 stgAC->setItem(i, c, new TFlowCell(cells[c]));
@@ -291,7 +294,7 @@ void TFlowsheetPage::ShowEditedRow(int row) {
         if (QTableWidgetItem* item = stgAC->item(row - 1, c))
             item->setText(cells[c]);
         else
-            stgAC->setItem(row - 1, c, new QTableWidgetItem(cells[c]));
+            stgAC->setItem(row - 1, c, new TGridCell(cells[c]));
     }
     lblFS->setText("Comments:");
     memComm->setPlainText(e.Comments.join('\n'));

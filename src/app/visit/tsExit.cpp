@@ -153,7 +153,9 @@ void TExitPage::BuildLetters() {
     connect(btnCV, &QPushButton::clicked, this, act(ExitAction::CompletedVisitLetter));
     connect(btnMA, &QPushButton::clicked, this, act(ExitAction::MissedAppointmentLetter));
 
+    // The letter boxes float over the labs and the encounter group and hide what they cover.
     gbxCA = Group(this, "gbxCA", "Completed Visit Letter", 3, 203, 458, 155);
+    gbxCA->setAutoFillBackground(true);
     rbMC = Radio(gbxCA, "rbMC", "&Meds Changed", 8, 18, 130);
     rbMC->setAccessibleDescription(
         "Click to indicate that Medications have changed with the current visit.");
@@ -189,6 +191,7 @@ void TExitPage::BuildLetters() {
     gbxCA->hide();
 
     gbxMA = Group(this, "gbxMA", "Missed Appointment Letter", 3, 203, 458, 155);
+    gbxMA->setAutoFillBackground(true);
     Label(gbxMA, "lblMA", "Missed Appointment Date:", 8, 20, 150);
     dtpMA = DatePicker(gbxMA, "dtpMA", 160, 17, 110);
     Label(gbxMA, "lblNApptCap", "New Appointment:", 280, 20, 100);

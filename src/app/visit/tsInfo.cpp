@@ -5,6 +5,7 @@
 #include "tsOLD.h"
 #include "uikit.h"
 
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -29,7 +30,9 @@ TEnterInformationPage::TEnterInformationPage(QWidget* parent) : QWidget(parent) 
     pcInfo->addTab(tsOLD, "Enter Outside Lab Data");
     pcInfo->addTab(tsNewFSEntry, "New Flow Sheet Entry");
     pcInfo->addTab(tsComplications, "Complications");
-    const int hidden = pcInfo->addTab(tsHidden, "hidden");
+    // The page has no caption to show: Qt still draws the current tab when it is not visible.
+    const int hidden = pcInfo->addTab(tsHidden, QString());
+    pcInfo->tabBar()->setAccessibleTabName(hidden, "hidden");
     pcInfo->setTabVisible(hidden, false);
     pcInfo->setCurrentWidget(tsNewFSEntry);
 }

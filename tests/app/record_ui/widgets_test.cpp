@@ -3,6 +3,7 @@
 
 #include "clinicqueries.h"
 #include "exceptions.h"
+#include "gridcell.h"
 #include "headerpanel.h"
 #include "inrchartview.h"
 #include "messagebox.h"
@@ -380,21 +381,22 @@ TEST(RecordLoaderTest, LabPointsArePlottedWhenAskedForOrWithTheOutsideInrs) {
     }
 }
 
-// The grid's cells answer as items holding their texts do, for every role; a text set after
+// The grid's cells answer as cells holding their texts do, for every role; a text set after
 // an edit, an emptied one too, replaces the first.
 TEST(FlowsheetPageTest, CellsAnswerAsPlainItemsAndTakeEditedTexts) {
     TFlowsheetPage page;
     Flowsheet flow = ParseFlowsheet(kTwoEntries);
     page.ShowFlowsheet(flow);
     const QAbstractItemModel* model = page.stgAC->model();
-    for (int row = 0; row < 2; ++row)
+    for (int row = 0; row < page.stgAC->rowCount(); ++row)
         for (int c = 0; c < 5; ++c) {
             const QTableWidgetItem* cell = page.stgAC->item(row, c);
             ASSERT_TRUE(cell);
-            const QTableWidgetItem plain(cell->text());
+            const TGridCell plain(cell->text());
             EXPECT_EQ(cell->flags(), plain.flags());
-            for (int role : {Qt::DisplayRole, Qt::EditRole, Qt::ToolTipRole, Qt::FontRole,
-                             Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole}) {
+            for (int role :
+                 {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole, Qt::ToolTipRole,
+                  Qt::FontRole, Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole}) {
                 EXPECT_EQ(cell->data(role), plain.data(role)) << row << c << role;
                 EXPECT_EQ(model->index(row, c).data(role), plain.data(role)) << row << c << role;
             }
@@ -453,7 +455,7 @@ TEST(FlowsheetPageTest, GridSettings) {
         widths << page.stgAC->columnWidth(c);
     }
     EXPECT_EQ(headers, (QStringList{"INR date", "INR", "Pt Notice", "TWD", "Comp"}));
-    EXPECT_EQ(widths, (QList<int>{66, 53, 53, 53, 42}));
+    EXPECT_EQ(widths, (QList<int>{66, 46, 60, 53, 42}));
     EXPECT_EQ(page.stgAC->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(page.stgAC->toolTip(), "Select ROW to see comments.");
     EXPECT_EQ(page.btnEdit->text(), "&Edit");

@@ -282,7 +282,8 @@ TEST_F(RecordWindowTest, ClinicQueriesShowTheirHeadingsAndLists) {
     q->btnLost->click();
     EXPECT_EQ(q->lblBOX->text(), clinic + ": Patients Lost to Follow-Up");
     EXPECT_TRUE(q->lblXPC->text().isEmpty());
-    EXPECT_FALSE(q->pnlPC->isHidden());
+    // Only this query's heading and list show: the percent-in-goal panel goes.
+    EXPECT_TRUE(q->pnlPC->isHidden());
     EXPECT_FALSE(q->pnlTWeek->isHidden());
     const auto noact = server.calls("QVZT2 NOACT");
     ASSERT_EQ(noact.size(), 1);

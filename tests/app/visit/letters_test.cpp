@@ -152,6 +152,10 @@ TEST_F(LettersTest, NextDrawSentenceByDrawTimeMode) {
     VisitDraft afternoon = Visit("1");
     afternoon.Return.AppointmentTime = QTime(14, 5);
     EXPECT_EQ(NextDrawSentence(afternoon), date + " at 02:05 PM.");
+    // No time was stored or chosen: none is written.
+    VisitDraft untimed = Visit("1");
+    untimed.Return.AppointmentTime = QTime();
+    EXPECT_EQ(NextDrawSentence(untimed), date + ".");
     EXPECT_THROW(NextDrawSentence(Visit("x")), EConvertError);
 }
 
@@ -239,6 +243,8 @@ TEST_F(LettersTest, OrderParametersSendTheTimeIn24HourForm) {
               (QStringList{"100", "20", "CLIN", "INR1", "01/05/27@14:30"}));
     EXPECT_EQ(Orders::OrderParams(Visit("2"), "CBC", "10"),
               (QStringList{"100", "10", "CLIN", "CBC1", "01/05/27"}));
+    v.Return.AppointmentTime = QTime();
+    EXPECT_EQ(Orders::OrderParams(v, "INR", "20").last(), "01/05/27");
     QString reason;
     EXPECT_TRUE(Orders::OrderRefused("0^No such item", &reason));
     EXPECT_EQ(reason, "No such item");

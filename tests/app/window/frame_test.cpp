@@ -389,7 +389,8 @@ TEST(FrameTest, NewIndicationPanel) {
     EXPECT_TRUE(h->cbxIndicExit());
 }
 
-// For a screen reader the header texts become Tab stops; the empty ones do not.
+// For a screen reader the header texts become Tab stops; the empty address lines do not, the
+// Last INR date does (a screen reader reads it as blank).
 TEST(FrameTest, StaticTextsInTheTabOrder) {
     auto w = Frame();
     THeaderPanel* h = w->pnlTop;
@@ -401,7 +402,7 @@ TEST(FrameTest, StaticTextsInTheTabOrder) {
     auto tabStop = [](const QWidget* l) { return bool(l->focusPolicy() & Qt::TabFocus); };
     EXPECT_TRUE(tabStop(h->lblPname));
     EXPECT_TRUE(tabStop(h->lblINRval));
-    EXPECT_FALSE(tabStop(h->lblINRdt));
+    EXPECT_TRUE(tabStop(h->lblINRdt));
     EXPECT_TRUE(tabStop(h->lblSadr1));
     EXPECT_FALSE(tabStop(h->lblSadr2));
     EXPECT_TRUE(tabStop(w->tsInfo->tsNewFSEntry->edtTotM));

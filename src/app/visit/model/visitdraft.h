@@ -138,7 +138,7 @@ struct NewEntry {
 // The Exit tab's return group.
 struct ReturnVisit {
     QDate NextDraw;               // dtpNextApp
-    QTime AppointmentTime;        // dtpAppTime, when the site uses appointment times
+    QTime AppointmentTime;        // dtpAppTime, when the site uses appointment times; invalid: none
     bool NextDayCallback = false; // ckbPlusDay
 };
 
