@@ -48,8 +48,9 @@ printf '%-24s %12s %8s %8s %10s  %s\n' target executions edges features corpus f
 for name in "${TARGETS[@]}"; do
   dir=$RUNS/$name
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log" | tail -1)
-  edges=$(grep -oE 'cov: [0-9]+' "$dir/log" | tail -1 | cut -d' ' -f2)
-  features=$(grep -oE 'ft: [0-9]+' "$dir/log" | tail -1 | cut -d' ' -f2)
+  # A target that stops on its seeds has printed no coverage line.
+  edges=$(grep -oE 'cov: [0-9]+' "$dir/log" | tail -1 | cut -d' ' -f2 || true)
+  features=$(grep -oE 'ft: [0-9]+' "$dir/log" | tail -1 | cut -d' ' -f2 || true)
   corpus=$(find "$dir/corpus" -type f | wc -l)
   findings=$(find "$dir" -maxdepth 1 -type f -regex '.*/\(crash\|leak\|timeout\|oom\)-.*' \
              -printf '%f ')
