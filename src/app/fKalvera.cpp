@@ -18,6 +18,7 @@
 #include "screenreader.h"
 #include "signon.h"
 #include "splash.h"
+#include "transport.h"
 #include "visit/notefiling.h"
 #include "visit/tsExit.h"
 #include "visit/tsInfo.h"
@@ -303,8 +304,17 @@ void TfrmKalvera::StartupSequence() {
         Session.RecordLocked = true;
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
-        m_loader->ApplyFlowsheet(lines("QVZT1 FLOWTT", {Session.PatientDFN}));
-        ShowFlowsheet();
+        QStringList flowsheet;
+        {
+            // The chart's points are plotted and the window is polished for its showing while
+            // the server reads the flowsheet, the longest wait of the start-up.
+            const TWhileAwaitingReply meanwhile([this] {
+                m_loader->PlotLabInrs();
+                ensurePolished();
+            });
+            flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
+        }
+        m_loader->ApplyFlowsheet(flowsheet);
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.
         if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())
@@ -333,8 +343,12 @@ void TfrmKalvera::StartupSequence() {
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
 
-    // Percent in goal of stable visits.
-    tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    // Percent in goal of stable visits; the flowsheet grid is filled while the server counts
+    // (or with the visit below when the call goes nowhere).
+    {
+        const TWhileAwaitingReply fillGrid([this] { ShowFlowsheet(); });
+        tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    }
 
     // The new-entry panel takes the header's values.
     ShowVisit();

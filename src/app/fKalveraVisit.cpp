@@ -130,6 +130,8 @@ void TfrmKalvera::ConnectVisit() {
 }
 
 void TfrmKalvera::ShowVisit() {
+    // The chart's points are all there before a page shows figures of them.
+    m_loader->PlotLabInrs();
     pnlTop->Show(Visit);
     tsDem->Show(Visit);
     tsUp->Show(Visit);

@@ -9,6 +9,7 @@
 #include <QHostInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -33,6 +34,11 @@ struct Timing {
 };
 Timing g_timing;
 int g_lastError = 0; // the last socket failure as a Winsock code
+
+std::function<void()>& AwaitingWork() {
+    static std::function<void()> work;
+    return work;
+}
 
 CursorHook& Hook() {
     static CursorHook hook;
@@ -497,8 +503,19 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         g_timing.active = true;
         g_timing.start.start();
         reply.Reset();
+        // Work that raises has its exception raised once the reply has been read, so that the
+        // connection stays in step.
+        std::exception_ptr workFailed;
         try {
             Send(s, request);
+            if (std::function<void()> work = std::exchange(AwaitingWork(), nullptr)) {
+                try {
+                    work();
+                } catch (...) {
+                    workFailed = std::current_exception();
+                }
+                g_timing.start.start(); // the limit is the server's time
+            }
             Receive(socket, reply);
         } catch (const EBrokerError&) {
             // A cancelled or timed-out exchange leaves its reply owed, read as far as it came.
@@ -509,6 +526,7 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
             throw;
         }
         g_timing.active = false;
+        if (workFailed) std::rethrow_exception(workFailed);
         SegmentOne = FromCp1252(reply.SegmentOne());
         SegmentTwo = FromCp1252(reply.SegmentTwo());
         if (SegmentTwo != QLatin1String("U411")) break;
@@ -555,6 +573,18 @@ void TKRPWinsock::CloseTransport(int socket) {
     g_timing.hooked = previousHooked;
     ReplyPending = false;
     IsOpen = false;
+}
+
+void SetWhileAwaitingReply(std::function<void()> work) {
+    AwaitingWork() = std::move(work);
+}
+
+TWhileAwaitingReply::TWhileAwaitingReply(std::function<void()> work) {
+    SetWhileAwaitingReply(std::move(work));
+}
+
+TWhileAwaitingReply::~TWhileAwaitingReply() {
+    SetWhileAwaitingReply({});
 }
 
 namespace SocketTable {

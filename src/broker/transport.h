@@ -70,6 +70,22 @@ private:
     bool m_debugMode = false;
 };
 
+// Work for the time the next exchange waits: run once, on the calling thread, when its request
+// has gone out and before its reply is read (not at all when the request fails). The work must
+// neither depend on the reply nor call the server; what it raises the exchange raises once the
+// reply has been read. An empty function drops work not yet run.
+void SetWhileAwaitingReply(std::function<void()> work);
+
+// Sets work for the next exchange for the time of a scope; what has not run by its end is
+// dropped.
+class TWhileAwaitingReply {
+public:
+    explicit TWhileAwaitingReply(std::function<void()> work);
+    ~TWhileAwaitingReply();
+    TWhileAwaitingReply(const TWhileAwaitingReply&) = delete;
+    TWhileAwaitingReply& operator=(const TWhileAwaitingReply&) = delete;
+};
+
 // Cursor feedback while the transport blocks. The windowed program installs a hook; without one
 // nothing happens. Busy shows the hourglass when the current cursor is the default one and
 // returns whether it did; Normal sets the default cursor (it may come more than once).

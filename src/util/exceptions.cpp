@@ -44,9 +44,40 @@ int StrToInt(const QString& text) {
 
 namespace {
 
+// [-]digits[.digits] with at most 15 digits: the digits as an integer and the power of ten
+// below them are both exact, so one division gives the correctly rounded value that
+// std::from_chars gives. False for anything else.
+bool TryShortDecimal(QStringView t, double& value) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const QChar* c = t.data();
+    const QChar* const end = c + t.size();
+    const bool negative = c != end && *c == u'-';
+    if (negative) ++c;
+    qint64 digits = 0;
+    int count = 0, fraction = -1; // fraction: digits after the point, -1 without one
+    for (; c != end; ++c) {
+        const char16_t u = c->unicode();
+        if (u >= '0' && u <= '9') {
+            if (++count > 15) return false;
+            digits = digits * 10 + (u - '0');
+            if (fraction >= 0) ++fraction;
+        } else if (u == '.' && fraction < 0 && count > 0) {
+            fraction = 0;
+        } else {
+            return false;
+        }
+    }
+    if (count == 0 || fraction == 0) return false;
+    const double v = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
+    value = negative ? -v : v;
+    return true;
+}
+
 // Short text of digits, signs, points and exponents alone (nearly every number the server
 // sends) read directly; false where it is anything else or does not read whole.
-bool TryPlainNumber(const QString& t, double& value) {
+bool TryPlainNumber(QStringView t, double& value) {
+    if (TryShortDecimal(t, value)) return true;
     char buffer[64];
     if (t.size() >= qsizetype(sizeof buffer)) return false;
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -67,24 +98,33 @@ bool TryPlainNumber(const QString& t, double& value) {
 
 } // namespace
 
-bool TryStrToFloat(const QString& text, double& value) {
+bool TryStrToFloat(QStringView text, double& value) {
     bool ok = false;
-    const QString t = text.trimmed();
+    const bool padded = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    const QStringView t = padded ? text.trimmed() : text;
     if (t.isEmpty()) return false;
     if (TryPlainNumber(t, value)) return true;
     // Accept the forms Delphi's StrToFloat takes: [sign]digits[.digits][e[sign]digits]
     if (t.contains(QLatin1String("nan"), Qt::CaseInsensitive) ||
         t.contains(QLatin1String("inf"), Qt::CaseInsensitive) ||
-        t.startsWith("0x", Qt::CaseInsensitive))
+        t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
         return false;
     const double v = t.toDouble(&ok);
     if (ok) value = v;
     return ok;
 }
 
-double StrToFloat(const QString& text) {
+bool TryStrToFloat(const QString& text, double& value) {
+    return TryStrToFloat(QStringView(text), value);
+}
+
+double StrToFloat(QStringView text) {
     double v = 0;
     if (!TryStrToFloat(text, v))
-        throw EConvertError("'" + text + "' is not a valid floating point value");
+        throw EConvertError("'" + text.toString() + "' is not a valid floating point value");
     return v;
+}
+
+double StrToFloat(const QString& text) {
+    return StrToFloat(QStringView(text));
 }

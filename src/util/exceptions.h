@@ -30,4 +30,6 @@ int StrToIntDef(const QString& text, int fallback);
 // A floating-point number ("." as separator); throws EConvertError("'" + text + "' is not a valid
 // floating point value").
 double StrToFloat(const QString& text);
+double StrToFloat(QStringView text);
 bool TryStrToFloat(const QString& text, double& value);
+bool TryStrToFloat(QStringView text, double& value);

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -400,6 +401,72 @@ TEST_F(Transport, RefusedConnect) {
                   "Error encountered.\r\nFunction was: connect\r\nError was: WSAECONNREFUSED");
         EXPECT_FALSE(t.IsOpen);
     }
+}
+
+// Work set for the wait runs once, when the request has reached the server and before its
+// reply (held back until then) is read; not again for the retries of an incomplete read nor
+// for the next call.
+TEST_F(Transport, WorkWhileAwaitingReplyRunsOnceBetweenRequestAndReply) {
+    Gate worked;
+    ScriptServer server([&](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        if (!worked.Wait(10)) return;
+        s.Send(fd, ScriptServer::Reply("", "", "U411"));
+        for (const char* data : {"fine", "next"}) {
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply(data));
+        }
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    });
+    const int socket = Open(server);
+    int runs = 0;
+    qsizetype requestsSeen = 0;
+    SetWhileAwaitingReply([&] {
+        ++runs;
+        QElapsedTimer waited;
+        waited.start();
+        while (server.Requests().size() < 2 && waited.elapsed() < 10000)
+            std::this_thread::yield();
+        requestsSeen = server.Requests().size();
+        worked.Open();
+    });
+    EXPECT_EQ(Call(socket), "fine");
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(requestsSeen, 2); // the connect and this call's request
+    EXPECT_EQ(Call(socket), "next");
+    EXPECT_EQ(runs, 1);
+    t.CloseTransport(socket);
+}
+
+// Work that raises fails its call once the call's reply has been read: the next call gets its
+// own reply.
+TEST_F(Transport, WorkThatRaisesFailsItsCallAfterTheReply) {
+    ScriptServer server(Answering({ScriptServer::Reply("first"), ScriptServer::Reply("second")}));
+    const int socket = Open(server);
+    SetWhileAwaitingReply([] { throw std::runtime_error("work failed"); });
+    EXPECT_THROW(Call(socket), std::runtime_error);
+    EXPECT_EQ(Call(socket), "second");
+    t.CloseTransport(socket);
+}
+
+// A request that cannot go out runs no work, and work a scope set and no exchange took is
+// dropped at its end.
+TEST_F(Transport, WorkWhileAwaitingReplyIsDroppedWhenNoRequestGoesOut) {
+    ScriptServer server(Answering({ScriptServer::Reply("fine")}));
+    const int socket = Open(server);
+    int runs = 0;
+    {
+        const TWhileAwaitingReply work([&] { ++runs; });
+        Raised([&] { Call(987654); });
+    }
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(Call(socket), "fine");
+    EXPECT_EQ(runs, 0);
+    t.CloseTransport(socket);
 }
 
 TEST_F(Transport, UnknownSocketHandle) {

@@ -25,7 +25,8 @@ TEST(StrToInt, ReadsWhatTheC_LocaleReadsSurroundingBlanksAllowed) {
 }
 
 TEST(TryStrToFloat, ReadsWhatTheC_LocaleReadsExceptNanInfinityAndHex) {
-    // Every text reads as QString::toDouble reads it, surrounding blanks allowed.
+    // Every text reads as QString::toDouble reads it, surrounding blanks allowed; from "0.1" on
+    // the edges of the direct reading of up to 15 digits.
     const char* same[] = {"2.5",
                           " 2.5 ",
                           "+1.5",
@@ -61,7 +62,22 @@ TEST(TryStrToFloat, ReadsWhatTheC_LocaleReadsExceptNanInfinityAndHex) {
                           "abc",
                           "1.5x",
                           "\t3\n",
-                          "٣"};
+                          "٣",
+                          "0.1",
+                          "2.675",
+                          "-0.0",
+                          "3250612.1200",
+                          "999999999999999",
+                          "9999999999999999",
+                          "0.00000000000001",
+                          "0.000000000000001",
+                          "0.0000000000000001",
+                          "12345678.9012345",
+                          "1234567.89012345678",
+                          "0000000000000001.5",
+                          "2..5",
+                          "-.",
+                          "1.-5"};
     for (const char* text : same) {
         const QString t = QString::fromUtf8(text);
         bool ok = false;

@@ -23,7 +23,21 @@ void TRecordLoader::ApplyHct(const QString& value) {
 
 void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
     m_labLines = lines;
-    m_visit.Inr.Last = LoadLabInrs(lines, m_chart.Table());
+    m_labPointsLeft = false;
+    // A line that does not read raises in the loading, with the points before it plotted.
+    if (FirstUnreadableLabInr(lines) >= 0) {
+        m_visit.Inr.Last = LoadLabInrs(lines, m_chart.Table());
+        m_chart.Refresh();
+        return;
+    }
+    m_visit.Inr.Last = NewestLabInr(lines);
+    m_labPointsLeft = true;
+}
+
+void TRecordLoader::PlotLabInrs() {
+    if (!m_labPointsLeft) return;
+    m_labPointsLeft = false;
+    LoadLabInrs(m_labLines, m_chart.Table());
     m_chart.Refresh();
 }
 
@@ -83,6 +97,7 @@ QString TRecordLoader::OutsideINRQuery() const {
 }
 
 void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
+    PlotLabInrs();
     LastInr last = m_visit.Inr.Last;
     const bool replaced = LoadOutsideInrs(lines, m_chart.Table(), last);
     m_chart.Refresh();
@@ -90,10 +105,12 @@ void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
 }
 
 void TRecordLoader::ClearChart() {
+    m_labPointsLeft = false;
     m_chart.Clear();
 }
 
 void TRecordLoader::RedrawOutsideInrs(const QStringList& lines) {
+    m_labPointsLeft = false;
     m_chart.Clear();
     LoadLabInrs(m_labLines, m_chart.Table());
     LastInr unused = m_visit.Inr.Last;

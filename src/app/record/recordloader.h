@@ -19,8 +19,12 @@ public:
     void ApplyPatient(const PatientInfo& patient);
     // "QVZT HCT".
     void ApplyHct(const QString& value);
-    // "QVZT INR": the last INR and the chart points.
+    // "QVZT INR": the last INR, and the chart points when PlotLabInrs runs (lines that would
+    // not plot raise here, after the points before them, as loading them all at once does).
     void ApplyLabInrs(const QStringList& lines);
+    // Plots the points ApplyLabInrs left; nothing when none are left. Whatever uses the chart
+    // here plots them first.
+    void PlotLabInrs();
     // "QVZT3 PTADR" (with the bad-address warning) and "QVZT3 PTFONE".
     void ApplyAddress(const QString& value);
     void ApplyPhones(const QString& value);
@@ -56,6 +60,7 @@ public:
 
 private:
     QStringList m_labLines;
+    bool m_labPointsLeft = false;
     VisitDraft& m_visit;
     TInrChartView& m_chart;
 };

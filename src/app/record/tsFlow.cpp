@@ -30,6 +30,23 @@ const int kColumnWidths[] = {66, 46, 60, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 
+// A grid cell that keeps its first text itself rather than in the item's list of role values,
+// which costs an allocation and a variant per cell; a text set later goes to that list and is
+// the one shown.
+class TFlowCell : public TGridCell {
+public:
+    explicit TFlowCell(const QString& text) : m_text(text) {}
+    QVariant data(int role) const override {
+        QVariant set = TGridCell::data(role);
+        if (set.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return set;
+        return m_text;
+    }
+    QTableWidgetItem* clone() const override { return new TFlowCell(*this); }
+
+private:
+    QString m_text;
+};
+
 QTabWidget* OwningTabs(QWidget* page) {
     QWidget* stack = page->parentWidget();
     return stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
@@ -154,7 +171,7 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
             const GridRow g = i < flow.Entries.size() ? flow.Entries[i].Cells() : GridRow{};
             const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
             for (int c = 0; c < 5; ++c)
-                stgAC->setItem(i, c, new TGridCell(cells[c]));
+                stgAC->setItem(i, c, new TFlowCell(cells[c]));
         }
     }
     stgAC->viewport()->update();

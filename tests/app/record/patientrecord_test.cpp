@@ -135,6 +135,39 @@ TEST_F(Inrs, EachLabLineGivesItsValueDateAndPosition) {
     }
 }
 
+// The check names the line the loading raises at (going from the last line back), or none,
+// and the last INR the loading returns.
+TEST_F(Inrs, CheckNamesTheLineTheLoadingRaisesAt) {
+    struct Case {
+        QStringList lines;
+        qsizetype unreadable;
+        int pointsBefore; // plotted when the loading raises
+    } cases[] = {
+        {{}, -1, 0},
+        {{"2.5^x^11/10/26^200", "3.0^x^11/03/26^190"}, -1, 0},
+        {{"2.5^x^11/10/26^ 200 ", ">4^x^11/03/26^1e2"}, -1, 0},
+        {{"2.5^x^11/10/26^soon", "3.0^x^11/03/26^190"}, 0, 1},
+        {{"2.5^x^11/10/26^soon", "3.0^x^11/03/26^"}, 1, 0},
+        {{"<1^x^11/10/26^2O0"}, 0, 0},
+        // Values that are not plotted leave their positions unread.
+        {{"999^x^^soon", "PENDING^x^^", "-1^x^^later", "^x^^", "1.5x^x^^?"}, -1, 0},
+    };
+    for (const auto& c : cases) {
+        const QString name = c.lines.join('|');
+        EXPECT_EQ(FirstUnreadableLabInr(c.lines), c.unreadable) << name;
+        InrChartTable table;
+        if (c.unreadable >= 0) {
+            EXPECT_THROW(LoadLabInrs(c.lines, table), EConvertError) << name;
+            EXPECT_EQ(table.Count(), c.pointsBefore) << name;
+            continue;
+        }
+        const LastInr loaded = LoadLabInrs(c.lines, table);
+        const LastInr newest = NewestLabInr(c.lines);
+        EXPECT_EQ(newest.Value, loaded.Value) << name;
+        EXPECT_EQ(newest.Date, loaded.Date) << name;
+    }
+}
+
 TEST_F(Inrs, OutsideValueReplacesOnlyWhenLater) {
     struct Case {
         QStringList outside;

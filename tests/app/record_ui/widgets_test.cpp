@@ -2,9 +2,12 @@
 // with the header, and the unlock panel without a list.
 
 #include "clinicqueries.h"
+#include "exceptions.h"
+#include "gridcell.h"
 #include "headerpanel.h"
 #include "inrchartview.h"
 #include "messagebox.h"
+#include "recordloader.h"
 #include "speech.h"
 #include "tsFlow.h"
 #include "tsUp.h"
@@ -30,6 +33,8 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -333,6 +338,80 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     EXPECT_EQ(boxes.shown[0].text, "No results for this entry");
     EXPECT_EQ(boxes.shown[0].caption, "No Results");
     EXPECT_EQ(boxes.shown[0].flags & 0xF0, MB_ICONWARNING);
+}
+
+// The lab INRs' points wait until they are asked for or the outside INRs come; a line that
+// does not read raises at once, with the points before it, and leaves the last INR.
+TEST(RecordLoaderTest, LabPointsArePlottedWhenAskedForOrWithTheOutsideInrs) {
+    const QStringList lab = {"2.5^x^11/10/26^200", "3.0^x^11/03/26^190"};
+    {
+        VisitDraft visit;
+        TInrChartView chart;
+        TRecordLoader loader(visit, chart);
+        loader.ApplyLabInrs(lab);
+        EXPECT_EQ(visit.Inr.Last.Value, "2.5");
+        EXPECT_EQ(visit.Inr.Last.Date, "11/10/26");
+        EXPECT_EQ(chart.Table().Count(), 0);
+        loader.PlotLabInrs();
+        loader.PlotLabInrs();
+        EXPECT_EQ(chart.Table().Count(), 2);
+    }
+    {
+        VisitDraft visit;
+        TInrChartView chart;
+        TRecordLoader loader(visit, chart);
+        loader.ApplyLabInrs(lab);
+        loader.ApplyOutsideInrs({"4.0^195^11/05/26"});
+        const std::vector<tSeriesValues> records = chart.Table().Records();
+        ASSERT_EQ(records.size(), 3u);
+        EXPECT_EQ(records[0].XText, "190");
+        EXPECT_EQ(records[2].XText, "195");
+        EXPECT_EQ(records[2].Index, 1);
+    }
+    {
+        VisitDraft visit;
+        visit.Inr.Last = {"1.0", "01/01/26"};
+        TInrChartView chart;
+        TRecordLoader loader(visit, chart);
+        EXPECT_THROW(loader.ApplyLabInrs({"2.5^x^11/10/26^soon", lab[1]}), EConvertError);
+        EXPECT_EQ(chart.Table().Count(), 1);
+        EXPECT_EQ(visit.Inr.Last.Value, "1.0");
+        loader.PlotLabInrs();
+        EXPECT_EQ(chart.Table().Count(), 1);
+    }
+}
+
+// The grid's cells answer as cells holding their texts do, for every role; a text set after
+// an edit, an emptied one too, replaces the first.
+TEST(FlowsheetPageTest, CellsAnswerAsPlainItemsAndTakeEditedTexts) {
+    TFlowsheetPage page;
+    Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    page.ShowFlowsheet(flow);
+    const QAbstractItemModel* model = page.stgAC->model();
+    for (int row = 0; row < page.stgAC->rowCount(); ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QTableWidgetItem* cell = page.stgAC->item(row, c);
+            ASSERT_TRUE(cell);
+            const TGridCell plain(cell->text());
+            EXPECT_EQ(cell->flags(), plain.flags());
+            for (int role :
+                 {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole, Qt::ToolTipRole,
+                  Qt::FontRole, Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole}) {
+                EXPECT_EQ(cell->data(role), plain.data(role)) << row << c << role;
+                EXPECT_EQ(model->index(row, c).data(role), plain.data(role)) << row << c << role;
+            }
+            const std::unique_ptr<QTableWidgetItem> copy(cell->clone());
+            EXPECT_EQ(copy->text(), cell->text());
+        }
+
+    flow.Entries[0].Inr = "3.0";
+    flow.Entries[0].PatientNotice.clear();
+    page.ShowEditedRow(1);
+    EXPECT_EQ(page.stgAC->item(0, 1)->text(), "3.0");
+    EXPECT_EQ(model->index(0, 1).data(Qt::EditRole).toString(), "3.0");
+    EXPECT_EQ(page.stgAC->item(0, 2)->text(), "");
+    EXPECT_EQ(model->index(0, 2).data().toString(), "");
+    EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
 }
 
 // A click selects its cell even when that cell is already the current one, and taking the

@@ -10,10 +10,6 @@
 
 namespace {
 
-QString Piece(const QString& line, int n) {
-    return GetPiece(line, '^', n);
-}
-
 // Whole months of 30.4375 days between a date (at midnight) and a moment, either way.
 int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
     const double days =
@@ -175,9 +171,9 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
             }
             k = StrToIntDef(counts.Piece(2), -1);
             if (k > 0) e.Complications = lines.mid(p + 1, k);
-            e.Author = Piece(row, 10);
+            e.Author = TPieces(row, '^').Piece(10);
         }
-        f.Entries.append(e);
+        f.Entries.append(std::move(e));
 
         p += k >= 1 ? std::min(k, n - p) + 1 : 1;
         ++i;

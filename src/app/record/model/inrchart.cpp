@@ -11,7 +11,8 @@ namespace {
 
 struct Record {
     InrChartTable::Point point;
-    QString xText;
+    QString xHolder;   // holds xText's characters, shared rather than copied; they stay in
+    QStringView xText; // place when the record moves
     QString valueText;
 };
 
@@ -49,7 +50,19 @@ InrChartTable::~InrChartTable() = default;
 
 InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QString& axisText,
                                                     const QString& dateText, bool isOutside) {
-    const QString v = InrValueText(raw);
+    return Add(raw, axisText, dateText, isOutside, axisText);
+}
+
+InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& line, QStringView raw,
+                                                    QStringView axisText, QStringView dateText,
+                                                    bool isOutside) {
+    return Add(raw, axisText, dateText, isOutside, line);
+}
+
+InrChartTable::AddResult InrChartTable::Add(QStringView raw, QStringView axisText,
+                                            QStringView dateText, bool isOutside,
+                                            const QString& axisHolder) {
+    const QStringView v = InrValueView(raw);
     double y = 999;
     if (!TryStrToFloat(v, y)) y = 999;
     if (y == 999 || (!isOutside && y < 0)) return {};
@@ -60,7 +73,10 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
     for (size_t k = first; k < last; ++k) {
         Record& r = d->records[size_t(d->order[k])];
         if (r.xText != axisText || r.valueText != v) continue;
-        if (r.point.MarkText != raw) r.point.MarkText += " / " + raw;
+        if (r.point.MarkText != raw) {
+            r.point.MarkText += QLatin1String(" / ");
+            r.point.MarkText += raw;
+        }
         r.point.Outside = r.point.Outside && isOutside;
         return {AddKind::Merged, int(k)};
     }
@@ -68,7 +84,10 @@ InrChartTable::AddResult InrChartTable::AddINRPoint(const QString& raw, const QS
     // Every plotted value raises the axis, so that no point is drawn above its top.
     m_axisMaximum = std::max(m_axisMaximum, y);
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
-    d->records.push_back({Point{x, y, dateText, raw, isOutside}, axisText, v});
+    QString rawText = raw.toString();
+    QString valueText = v.size() == raw.size() ? rawText : v.toString();
+    d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText), isOutside},
+                          axisHolder, axisText, std::move(valueText)});
     return {AddKind::Added, int(last)};
 }
 
@@ -107,7 +126,7 @@ std::vector<tSeriesValues> InrChartTable::Records() const {
     out.reserve(d->records.size());
     for (size_t n = 0; n < d->records.size(); ++n) {
         const Record& r = d->records[n];
-        out.push_back({rank[n], r.point.MarkText, r.xText, r.valueText});
+        out.push_back({rank[n], r.point.MarkText, r.xText.toString(), r.valueText});
     }
     return out;
 }
@@ -151,11 +170,16 @@ QString ChartTitle(const QString& goal) {
     return "INR  (Goal: " + goal + ")";
 }
 
+QStringView InrValueView(QStringView raw) {
+    const auto after = [](QStringView text, char16_t sign) {
+        for (qsizetype i = 0; i < text.size(); ++i)
+            if (text[i] == sign) return text.mid(i + 1);
+        return text;
+    };
+    return after(after(raw, u'>'), u'<');
+}
+
 QString InrValueText(const QString& raw) {
-    QString v = raw;
-    qsizetype p = v.indexOf('>');
-    if (p >= 0) v = v.mid(p + 1);
-    p = v.indexOf('<');
-    if (p >= 0) v = v.mid(p + 1);
-    return v;
+    const QStringView v = InrValueView(raw);
+    return v.size() == raw.size() ? raw : v.toString();
 }

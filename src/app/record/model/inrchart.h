@@ -46,6 +46,9 @@ public:
     // value's axis position is not a number.
     AddResult AddINRPoint(const QString& raw, const QString& axisText, const QString& dateText,
                           bool isOutside);
+    // The same with the texts read in place from a result line, which the table shares.
+    AddResult AddINRPoint(const QString& line, QStringView raw, QStringView axisText,
+                          QStringView dateText, bool isOutside);
 
     // The mark text of the point at a series index (every point has its record); empty for an
     // index outside the series.
@@ -62,6 +65,9 @@ public:
     void Clear();
 
 private:
+    // axisText lies in axisHolder.
+    AddResult Add(QStringView raw, QStringView axisText, QStringView dateText, bool isOutside,
+                  const QString& axisHolder);
     struct Impl;
     std::unique_ptr<Impl> d;
     double m_axisMaximum = kDefaultAxisMaximum;
@@ -72,6 +78,7 @@ QString FormatAxisValue(double value);
 
 // The value of a raw INR result: the text after the first ">", then after the first "<".
 QString InrValueText(const QString& raw);
+QStringView InrValueView(QStringView raw);
 
 // What a screen reader says when the chart takes the focus, one utterance per element; with a
 // goal range, the shaded band that marks it is told first.

@@ -56,13 +56,32 @@ HctInfo ParseHct(const QString& line) {
 }
 
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
-    LastInr last;
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        last.Value = piece.Piece(1);
-        last.Date = piece.Piece(3);
-        chart.AddINRPoint(last.Value, piece.Piece(4), last.Date, false);
+        chart.AddINRPoint(lines[i], piece.View(1), piece.View(4), piece.View(3), false);
+    }
+    return NewestLabInr(lines);
+}
+
+qsizetype FirstUnreadableLabInr(const QStringList& lines) {
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        const TPieces piece(lines[i], '^');
+        double value = 999, axis = 0;
+        if (!TryStrToFloat(InrValueView(piece.View(1)), value)) value = 999;
+        if (value == 999 || value < 0) continue;
+        if (!TryStrToFloat(piece.View(4), axis)) return i;
+    }
+    return -1;
+}
+
+LastInr NewestLabInr(const QStringList& lines) {
+    // The newest result comes first.
+    LastInr last;
+    if (!lines.isEmpty()) {
+        const TPieces newest(lines.first(), '^');
+        last.Value = newest.Piece(1);
+        last.Date = newest.Piece(3);
     }
     return last;
 }
@@ -77,7 +96,7 @@ bool LoadOutsideInrs(const QStringList& lines, InrChartTable& chart, LastInr& la
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
         const TPieces piece(lines[i], '^');
-        chart.AddINRPoint(piece.Piece(1), piece.Piece(2), piece.Piece(3), true);
+        chart.AddINRPoint(lines[i], piece.View(1), piece.View(2), piece.View(3), true);
     }
     if (lines.isEmpty()) return false;
     const QString& newest = lines.last();

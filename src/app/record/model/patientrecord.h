@@ -45,6 +45,11 @@ struct LastInr {
 // Processed last to first: each line becomes the last INR and a chart point (when numeric), so
 // the newest stays in the header. Throws EConvertError for an axis position that is not a number.
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart);
+// What LoadLabInrs finds without plotting: the index of the line it throws at (the first, from
+// the last back, whose value is plotted and whose axis position is not a number), -1 when it
+// throws at none; and the last INR it returns then.
+qsizetype FirstUnreadableLabInr(const QStringList& lines);
+LastInr NewestLabInr(const QStringList& lines);
 
 // "QVZT1 OUTINR": outside results (raw value ^ axis position ^ date), processed last to first
 // into the chart; then the last line replaces `last` when its value is not empty and either the

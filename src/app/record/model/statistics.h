@@ -15,8 +15,8 @@ PercentInGoalTexts PercentInGoal(const QString& line);
 
 // The percent in goal as Demographics shows it.
 struct PercentInGoalFigure {
-    QString Caption; // kPercentInGoalStable or kPercentInGoalAll
-    QString Line;    // the "QVZT1 PCGOAL" line shown
+    QString Caption;        // kPercentInGoalStable or kPercentInGoalAll
+    QString Line;           // the "QVZT1 PCGOAL" line shown
     bool OtherGoal = false; // the goal was changed in this visit: the figure is for the old one
 };
 
