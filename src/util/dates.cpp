@@ -30,6 +30,36 @@ QString LocaleShortDate() {
     return QStringLiteral("M/d/yyyy");
 }
 
+// What the pattern ^\s*(\d{1,2})[/.-](\d{1,2})[/.-](\d{1,4})\s*$ matches (ASCII spaces and
+// digits), read by hand: a match costs more than the rest of a date's reading.
+bool ReadDateNumbers(const QString& text, int& month, int& day, int& year, qsizetype& yearDigits) {
+    const QChar* p = text.constData();
+    const QChar* const end = p + text.size();
+    const auto skipSpaces = [&] {
+        while (p != end && (p->unicode() == ' ' || (p->unicode() >= '\t' && p->unicode() <= '\r')))
+            ++p;
+    };
+    const auto number = [&](qsizetype most, int& value) {
+        qsizetype n = 0;
+        value = 0;
+        for (; p != end && n < most && p->unicode() >= '0' && p->unicode() <= '9'; ++p, ++n)
+            value = value * 10 + (p->unicode() - '0');
+        return n;
+    };
+    const auto separator = [&] {
+        if (p == end || (p->unicode() != '/' && p->unicode() != '.' && p->unicode() != '-'))
+            return false;
+        ++p;
+        return true;
+    };
+    skipSpaces();
+    if (!number(2, month) || !separator() || !number(2, day) || !separator()) return false;
+    yearDigits = number(4, year);
+    if (!yearDigits) return false;
+    skipSpaces();
+    return p == end;
+}
+
 } // namespace
 
 namespace Dates {
@@ -62,15 +92,11 @@ QString LongDate(const QDate& d) { return QLocale().toString(d, LongDateFormat()
 QString LongTime(const QTime& t) { return QLocale().toString(t, LongTimeFormat()); }
 
 bool ReadShortDate(const QString& text, QDate& out) {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{1,2})[/.-](\\d{1,2})[/.-](\\d{1,4})\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    int month = 0, day = 0, year = 0;
+    qsizetype yearDigits = 0;
+    if (!ReadDateNumbers(text, month, day, year, yearDigits))
         return false;
-    const int month = m.captured(1).toInt();
-    const int day = m.captured(2).toInt();
-    int year = m.captured(3).toInt();
-    if (m.captured(3).size() <= 2) {
+    if (yearDigits <= 2) {
         // Within 50 years of today, either way.
         const int now = Today().year();
         const int century = now - now % 100;

@@ -36,6 +36,35 @@ TEST_F(DatesTest, ReadsMonthDayYearWithTwoDigitYearsWithinFiftyYears) {
     EXPECT_THROW(Dates::StrToDate("x"), EConvertError);
 }
 
+TEST_F(DatesTest, ReadsOnlyWholeShortDatesWithTheirSpacesAndSeparators) {
+    struct Case {
+        QString text;
+        QDate want; // invalid: not read
+    } cases[] = {
+        {"\t1.2.2020\r\n", QDate(2020, 1, 2)},
+        {"1-2/7", QDate(2007, 1, 2)},
+        {"1/2/0010", QDate(10, 1, 2)},
+        {"01/02/020", QDate(20, 1, 2)},
+        {"123/1/2020", {}},
+        {"1/123/2020", {}},
+        {"1/2/20201", {}},
+        {"1//2020", {}},
+        {"1/2/", {}},
+        {"1/2/2020x", {}},
+        {"1 /2/2020", {}},
+        {"1:2:2020", {}},
+        {"0/2/2020", {}},
+        {"2/29/2021", {}},
+        {QString("1/2/2020") + QChar(0xA0), {}}, // spaces and digits are ASCII ones
+        {QString(QChar(0x0661)) + "/2/2020", {}},
+    };
+    for (const auto& c : cases) {
+        QDate d(1999, 9, 9);
+        EXPECT_EQ(Dates::ReadShortDate(c.text, d), c.want.isValid()) << qPrintable(c.text);
+        EXPECT_EQ(d, c.want.isValid() ? c.want : QDate(1999, 9, 9)) << qPrintable(c.text);
+    }
+}
+
 TEST_F(DatesTest, DateTimeTextsUseAtSign) {
     QDateTime dt;
     ASSERT_TRUE(Dates::ReadDateTime("1/5/2027@14:30", dt));

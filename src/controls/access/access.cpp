@@ -185,14 +185,19 @@ void TKovan508AccessibilityManager::Refresh(QWidget* control) {
 }
 
 void TKovan508AccessibilityManager::Describe(QWidget* control) {
+    auto* box = qobject_cast<QCheckBox*>(control);
+    auto* grid = box ? nullptr : qobject_cast<QTableView*>(control);
+    auto* list = box || grid ? nullptr : qobject_cast<QListWidget*>(control);
+    if (!box && !grid && !list) return;
+    // Read only for the described kinds: a property lookup is dear next to the casts.
     const bool wire = !control->property(kWired).toBool();
-    if (auto* box = qobject_cast<QCheckBox*>(control)) {
+    if (box) {
         Access::TControlTexts texts =
             Access::CheckTexts(box->checkState(), box->isTristate(), false);
         texts.State.clear(); // the platform says the state itself
         SetDescription(box, Access::Description(OwnDescription(box), texts));
         if (wire) connect(box, &QCheckBox::stateChanged, this, [this, box] { Describe(box); });
-    } else if (auto* grid = qobject_cast<QTableView*>(control)) {
+    } else if (grid) {
         const QModelIndex current = grid->currentIndex();
         const QAbstractItemModel* model = grid->model();
         const Access::TControlTexts texts = Access::GridTexts(
@@ -203,7 +208,7 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
         if (wire && grid->selectionModel())
             connect(grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
                     [this, grid] { Describe(grid); });
-    } else if (auto* list = qobject_cast<QListWidget*>(control)) {
+    } else {
         QListWidgetItem* item = list->currentItem();
         if (item && (item->flags() & Qt::ItemIsUserCheckable)) {
             const bool tristate = item->flags() & Qt::ItemIsUserTristate;
@@ -215,10 +220,8 @@ void TKovan508AccessibilityManager::Describe(QWidget* control) {
             connect(list, &QListWidget::currentItemChanged, this, [this, list] { Describe(list); });
             connect(list, &QListWidget::itemChanged, this, [this, list] { Describe(list); });
         }
-    } else {
-        return;
     }
-    control->setProperty(kWired, true);
+    if (wire) control->setProperty(kWired, true);
 }
 
 void RegisterAccessData(const QString& windowName, std::function<TAccessData()> data) {
