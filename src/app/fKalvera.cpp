@@ -30,6 +30,7 @@
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
 
+#include <QScopeGuard>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
@@ -344,9 +345,15 @@ void TfrmKalvera::StartupSequence() {
     }
 
     // Percent in goal of stable visits; the flowsheet grid is filled while the server counts
-    // (or with the visit below when the call goes nowhere).
+    // (or with the visit below when the call goes nowhere): the entries' rows and half the
+    // empty rows past them, the rest while the show rate is counted. Whatever is left is
+    // filled when the start-up ends, however it ends.
+    const auto fillBlankRows = qScopeGuard([this] { tsFlow->FillBlankRows(); });
     {
-        const TWhileAwaitingReply fillGrid([this] { ShowFlowsheet(); });
+        const TWhileAwaitingReply fillGrid([this] {
+            ShowFlowsheet(true);
+            tsFlow->FillBlankRows(tsFlow->BlankRowsLeft() / 2);
+        });
         tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
     }
 
@@ -355,7 +362,10 @@ void TfrmKalvera::StartupSequence() {
     UpdateNewEntryPanel();
 
     // The show rate.
-    tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    {
+        const TWhileAwaitingReply fillGrid([this] { tsFlow->FillBlankRows(); });
+        tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    }
     GoOn();
 
     // The Last INR panel against the goal.

@@ -240,7 +240,8 @@ private:
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.
     void ShowTabQuietly(QWidget* page);
-    void ShowFlowsheet();
+    // `blankRowsLater`: the rows past the entries are left to tsFlow->FillBlankRows.
+    void ShowFlowsheet(bool blankRowsLater = false);
     void FocusWindowChanged(QWindow* window);
     bool m_fromMessageBox = false;
     bool m_activated = false;

@@ -142,11 +142,14 @@ void TfrmKalvera::ShowVisit() {
     ShowFlowsheet();
 }
 
-void TfrmKalvera::ShowFlowsheet() {
+void TfrmKalvera::ShowFlowsheet(bool blankRowsLater) {
     // The grid is filled once, when the flowsheet has been read.
     if (m_flowShown || Visit.Flow.EntryCount() == 0) return;
     m_flowShown = true;
-    tsFlow->ShowFlowsheet(Visit.Flow);
+    if (blankRowsLater)
+        tsFlow->ShowFlowsheetEntries(Visit.Flow);
+    else
+        tsFlow->ShowFlowsheet(Visit.Flow);
 }
 
 void TfrmKalvera::ShowTabQuietly(QWidget* page) {

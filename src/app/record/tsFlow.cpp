@@ -158,23 +158,18 @@ bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
+void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) { ShowRows(flow, true); }
+
+void TFlowsheetPage::ShowFlowsheetEntries(const Flowsheet& flow) { ShowRows(flow, false); }
+
+void TFlowsheetPage::ShowRows(const Flowsheet& flow, bool blankRowsToo) {
     m_flow = &flow;
     const QSignalBlocker block(stgAC);
     stgAC->clearContents();
     stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
-    {
-        // The view is told once, below, not cell by cell: the grid is new from here on.
-        const QSignalBlocker quiet(stgAC->model());
-        // Rows past the entries hold empty cells, which a screen reader reads as blank.
-        for (int i = 0; i < stgAC->rowCount(); ++i) {
-            const GridRow g = i < flow.Entries.size() ? flow.Entries[i].Cells() : GridRow{};
-            const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
-            for (int c = 0; c < 5; ++c)
-                stgAC->setItem(i, c, new TFlowCell(cells[c]));
-        }
-    }
-    stgAC->viewport()->update();
+    const int entries = std::min(int(flow.Entries.size()), stgAC->rowCount());
+    FillRows(0, blankRowsToo ? stgAC->rowCount() : entries);
+    m_blankFrom = blankRowsToo || entries == stgAC->rowCount() ? -1 : entries;
     // The first data cell is current from the start, so that taking the focus selects nothing.
     if (stgAC->rowCount() > 0)
         stgAC->selectionModel()->setCurrentIndex(stgAC->model()->index(0, 0),
@@ -182,6 +177,33 @@ void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     m_topRow =
         std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1, stgAC->rowCount() - 1));
     ScrollToTopRow();
+}
+
+void TFlowsheetPage::FillRows(int from, int to) {
+    {
+        // The view is told once, below, not cell by cell: these rows are new.
+        const QSignalBlocker quiet(stgAC->model());
+        // Rows past the entries hold empty cells, which a screen reader reads as blank.
+        for (int i = from; i < to; ++i) {
+            const GridRow g = i < m_flow->Entries.size() ? m_flow->Entries[i].Cells() : GridRow{};
+            const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
+            for (int c = 0; c < 5; ++c)
+                stgAC->setItem(i, c, new TFlowCell(cells[c]));
+        }
+    }
+    stgAC->viewport()->update();
+}
+
+int TFlowsheetPage::BlankRowsLeft() const {
+    return m_blankFrom < 0 ? 0 : stgAC->rowCount() - m_blankFrom;
+}
+
+void TFlowsheetPage::FillBlankRows(int most) {
+    if (m_blankFrom < 0 || most <= 0) return;
+    const QSignalBlocker block(stgAC);
+    const int to = most >= BlankRowsLeft() ? stgAC->rowCount() : m_blankFrom + most;
+    FillRows(m_blankFrom, to);
+    m_blankFrom = to < stgAC->rowCount() ? to : -1;
 }
 
 void TFlowsheetPage::ScrollToTopRow() {

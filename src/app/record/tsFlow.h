@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 
 struct EntryEditForm;
 
@@ -66,6 +67,12 @@ public:
     // Fills the grid from the flowsheet and scrolls the newest entries into view. The page
     // reads the rows' lines from `flow`, which must outlive it or the next call.
     void ShowFlowsheet(const Flowsheet& flow);
+    // The same, but the rows past the entries, which hold empty cells, are left without
+    // cells until FillBlankRows fills them: only then is the grid complete.
+    void ShowFlowsheetEntries(const Flowsheet& flow);
+    // Fills up to `most` of the rows that ShowFlowsheetEntries left, the first ones first.
+    void FillBlankRows(int most = std::numeric_limits<int>::max());
+    int BlankRowsLeft() const;
     // A new patient has no comments to show.
     void ShowNewPatient();
     // Whether a change of the daily dosing is still open (leaving the tab is then refused).
@@ -96,7 +103,10 @@ protected:
 private:
     void ScrollToTopRow();
     void SetEditMode(bool on);
+    void ShowRows(const Flowsheet& flow, bool blankRowsToo);
+    void FillRows(int from, int to);
     const Flowsheet* m_flow = nullptr;
+    int m_blankFrom = -1; // the first row left without cells, or -1
     std::function<bool()> m_dosingChangeOpen;
     int m_topRow = -1;
     bool m_pressOnCurrent = false;

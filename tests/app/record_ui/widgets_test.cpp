@@ -414,6 +414,39 @@ TEST(FlowsheetPageTest, CellsAnswerAsPlainItemsAndTakeEditedTexts) {
     EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
 }
 
+// The rows past the entries can be filled later, a part at a time; the grid is then the one
+// filled at once.
+TEST(FlowsheetPageTest, RowsPastTheEntriesFilledLaterMakeTheSameGrid) {
+    const Flowsheet flow = ParseFlowsheet(kTwoEntries);
+    TFlowsheetPage whole, later;
+    whole.ShowFlowsheet(flow);
+    EXPECT_EQ(whole.BlankRowsLeft(), 0);
+    later.ShowFlowsheetEntries(flow);
+    ASSERT_EQ(later.stgAC->rowCount(), 4);
+    EXPECT_EQ(later.BlankRowsLeft(), 2);
+    EXPECT_TRUE(later.stgAC->item(1, 4));
+    EXPECT_FALSE(later.stgAC->item(2, 0));
+    later.FillBlankRows(1);
+    EXPECT_TRUE(later.stgAC->item(2, 4));
+    EXPECT_FALSE(later.stgAC->item(3, 0));
+    EXPECT_EQ(later.BlankRowsLeft(), 1);
+    later.FillBlankRows();
+    EXPECT_EQ(later.BlankRowsLeft(), 0);
+    later.FillBlankRows(); // nothing left to fill
+
+    ASSERT_EQ(later.stgAC->rowCount(), whole.stgAC->rowCount());
+    EXPECT_EQ(later.stgAC->currentIndex(), later.stgAC->model()->index(0, 0));
+    for (int row = 0; row < whole.stgAC->rowCount(); ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QTableWidgetItem* want = whole.stgAC->item(row, c);
+            const QTableWidgetItem* got = later.stgAC->item(row, c);
+            ASSERT_TRUE(want && got) << row << " " << c;
+            EXPECT_EQ(got->text(), want->text()) << row << " " << c;
+            EXPECT_EQ(got->flags(), want->flags()) << row << " " << c;
+            EXPECT_EQ(got->data(Qt::AccessibleTextRole), want->data(Qt::AccessibleTextRole));
+        }
+}
+
 // A click selects its cell even when that cell is already the current one, and taking the
 // focus by keyboard selects nothing.
 TEST(FlowsheetPageTest, EveryClickSelectsItsCell) {

@@ -142,6 +142,13 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_EQ(ItemText(grid, 7, 1), "");
     EXPECT_FALSE(ItemText(grid, 39, 0).isEmpty());
     EXPECT_TRUE(ItemText(grid, 40, 0).isEmpty());
+    // Every row past the entries has its five cells, which a screen reader reads as blank.
+    for (int row = 40; row < grid->rowCount(); ++row)
+        for (int c = 0; c < 5; ++c) {
+            const QTableWidgetItem* cell = grid->item(row, c);
+            ASSERT_TRUE(cell) << row << " " << c;
+            EXPECT_EQ(cell->data(Qt::AccessibleTextRole).toString(), "blank") << row << " " << c;
+        }
     EXPECT_EQ(ItemText(grid, 12, 4), " *");
     EXPECT_EQ(ItemText(grid, 11, 4), "");
 
