@@ -13,11 +13,12 @@ TAccessEntry Label(const char* component, const char* label) {
 
 TAccessData SignonAccess() {
     return {{
-        Text("frmSignon", "Sign-on"),
-        Text("IntroText", "Introductory text"),
-        Label("accessCode", "lblAccessCode"),
-        Label("verifyCode", "lblVerifyCode"),
-    }};
+                Text("frmSignon", "Sign-on"),
+                Text("IntroText", "Introductory text"),
+                Label("accessCode", "lblAccessCode"),
+                Label("verifyCode", "lblVerifyCode"),
+            },
+            {}};
 }
 
 // Every control of the countdown speaks its own caption.
@@ -27,55 +28,59 @@ TAccessData TimeoutAccess() {
 
 TAccessData CallHistoryAccess() {
     return {{
-        Label("txtMaxCalls", "lblMaxCalls"),
-        Text("memData", "Call details"),
-    }};
+                Label("txtMaxCalls", "lblMaxCalls"),
+                Text("memData", "Call details"),
+            },
+            {}};
 }
 
 TAccessData BridgeCommentAccess() {
-    return {{Label("memBridgeComments", "lblEnterComments")}};
+    return {{Label("memBridgeComments", "lblEnterComments")}, {}};
 }
 
 TAccessData EncounterAccess() {
-    return {{Text("memSvcConn", "Service connection summary")}};
+    return {{Text("memSvcConn", "Service connection summary")}, {}};
 }
 
 TAccessData CosignerAccess() {
     return {{
-        Text("edtCoSign", "Enter the co-signer's name"),
-        Text("lbCoSign", "Select the co-signer"),
-    }};
+                Text("edtCoSign", "Enter the co-signer's name"),
+                Text("lbCoSign", "Select the co-signer"),
+            },
+            {}};
 }
 
 TAccessData SignonMessageAccess() {
-    return {{Text("memMessage", "Signon Message")}};
+    return {{Text("memMessage", "Signon Message")}, {}};
 }
 
 TAccessData ErrorMessageAccess() {
-    return {{Text("memMessage", "Error message")}};
+    return {{Text("memMessage", "Error message")}, {}};
 }
 
 TAccessData DivisionAccess() {
-    return {{Label("lstDivisions", "lblMessage")}};
+    return {{Label("lstDivisions", "lblMessage")}, {}};
 }
 
 TAccessData TunnelPromptAccess() {
-    return {{Label("edtUsername", "lblLine1"), Label("edtPassword", "lblLine1")}};
+    return {{Label("edtUsername", "lblLine1"), Label("edtPassword", "lblLine1")}, {}};
 }
 
 // The splash window has no caption of its own.
 TAccessData SplashAccess() {
     return {{
-        Text("frmSplashKalvera", "Kalvera Flow Sheet"),
-        Text("imgLogo", "Kalvera logo"),
-        Text("memAccessibility", "Accessibility statement"),
-    }};
+                Text("frmSplashKalvera", "Kalvera Flow Sheet"),
+                Text("imgLogo", "Kalvera logo"),
+                Text("memAccessibility", "Accessibility statement"),
+            },
+            {}};
 }
 
 TAccessData AboutAccess() {
     return {{
-        Text("imgLogo", "Kalvera logo"),
-        Text("memLegalCopyright", "Legal copyright"),
-        Text("memAccessibility", "Accessibility statement"),
-    }};
+                Text("imgLogo", "Kalvera logo"),
+                Text("memLegalCopyright", "Legal copyright"),
+                Text("memAccessibility", "Accessibility statement"),
+            },
+            {}};
 }

@@ -188,8 +188,9 @@ TEST_F(AtSpiWalkTest, MainWindowOnEveryTab) {
         ExpectReadable(window.get(), tab, NamedTexts().value(tab));
     });
     for (auto it = NamedTexts().cbegin(); it != NamedTexts().cend(); ++it)
-        if (!it.key().startsWith("frm"))
+        if (!it.key().startsWith("frm")) {
             EXPECT_TRUE(states.contains(it.key())) << it.key().toStdString() << " not walked";
+        }
 }
 
 // With a screen reader running at start, the header's static texts are Tab stops the reader

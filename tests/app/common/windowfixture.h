@@ -13,9 +13,22 @@
 #include "signon.h"
 #include "simserver.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <memory>
+
+// Runs the event loop until `done` holds or the time is up.
+template <typename F> bool WaitFor(F done, int ms = 30000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
 
 class KalveraWindowTest : public ::testing::Test {
 protected:

@@ -27,16 +27,6 @@ namespace {
 const QString kPharmacist = QStringLiteral("10"); // PHARM1, this window's user
 const QString kNurse = QStringLiteral("11");      // NURSE1, BAKER,ELLEN
 
-template <typename F> bool WaitFor(F done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 class LockFaultsTest : public KalveraWindowTest {
 protected:
     void TearDown() override {
@@ -187,7 +177,9 @@ TEST_F(LockFaultsTest, TwoWorkstationsRacingForOneRecordNeverBothHoldIt) {
         EXPECT_EQ(OwnCalls("QVZT1 FLOWTT", mark), 0);
         // Never both: while this run is open, the server has one holder at most and it is
         // the nurse whenever she asked first.
-        if (c.otherTakesIt) EXPECT_EQ(Holder("100"), kNurse);
+        if (c.otherTakesIt) {
+            EXPECT_EQ(Holder("100"), kNurse);
+        }
 
         window->close();
         EXPECT_EQ(Holder("100"), c.holderAfterClose);
@@ -222,7 +214,9 @@ TEST_F(LockFaultsTest, RunsThatNeverTookTheLockReleaseNone) {
         SCOPED_TRACE(c.name);
         Restart();
         ASSERT_EQ(OtherWorkstation("QVZT1 LOCK", "100"), "1");
-        if (!c.setting.isEmpty()) ASSERT_EQ(server.admin({"--set", c.setting}), 0);
+        if (!c.setting.isEmpty()) {
+            ASSERT_EQ(server.admin({"--set", c.setting}), 0);
+        }
         if (!c.fault.isEmpty()) server.addFault(c.fault);
         const int mark = server.journal().size();
         boxes.onShow = [&](const ScriptedMessageBox::Shown& shown) {
@@ -237,8 +231,9 @@ TEST_F(LockFaultsTest, RunsThatNeverTookTheLockReleaseNone) {
         boxes.onShow = {};
         EXPECT_EQ(OwnCalls("QVZT1 UNLOCK", mark), 0);
         EXPECT_EQ(Holder("100"), kNurse);
-        if (!c.setting.isEmpty())
+        if (!c.setting.isEmpty()) {
             ASSERT_EQ(server.admin({"--set", c.setting.section('=', 0, 0) + "=1"}), 0);
+        }
     }
 }
 

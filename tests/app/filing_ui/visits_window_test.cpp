@@ -267,11 +267,12 @@ TEST_F(VisitsWindowTest, EachDemoPatientsVisitReadsBackAsEntered) {
         EXPECT_EQ(order["draw"].toString(),
                   Dates::ShortDate(next) +
                       (r.time.isValid() ? "@" + r.time.toString("HH:mm") : ""));
-        if (r.encounter != Encounter::None)
+        if (r.encounter != Encounter::None) {
             EXPECT_TRUE(server.calls("QVZTX RDVSET")
                             .last()
                             .Value(1)
                             .startsWith((r.noteCosigned ? "20~" : "") + r.user.duz + "|"));
+        }
 
         // The next start reads back what was entered.
         OpenAs(r.user.access, r.user.verify, r.dfn);

@@ -146,10 +146,10 @@ TEST_F(FlowsheetTest, TempSaveResumption) {
     EXPECT_EQ(r.PatientNotice, "Notice 9");
 
     // A row of either home lab is no outside lab to resume.
-    for (const QString& lab : {"KovanMC|555-0100|555-0101", "PKovanMC"}) {
+    for (const char* lab : {"KovanMC|555-0100|555-0101", "PKovanMC"}) {
         const TempSaveResumption h = ResumeTempSave(
             ParseFlowsheet({Row("1,0", "12/01/26", "9", "3.1", lab, "0"), "IN PROGRESS stamp"}));
-        EXPECT_FALSE(h.OutsideLab) << lab.toStdString();
+        EXPECT_FALSE(h.OutsideLab) << lab;
         EXPECT_TRUE(h.Location.isEmpty());
         EXPECT_FALSE(h.HasOutsideInr);
     }

@@ -31,17 +31,6 @@ using testsupport::SimServer;
 
 namespace {
 
-// Runs the event loop until `done` holds or the time is up.
-template <typename F> bool WaitFor(F done, int ms = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
-
 class StartupTest : public KalveraWindowTest {
 protected:
     // The patient calls of the run, in order (sign-on and broker calls left out).
