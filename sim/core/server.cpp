@@ -124,13 +124,11 @@ void Server::AfterSync(QObject* context, std::function<void(bool)> done) {
     QPointer<QObject> target(context);
     m_syncPool.start([this, commit, target, done = std::move(done)] {
         bool ok = true;
-        if (m_synced.load() < commit) {
+        if (m_synced < commit) {
             const qint64 upTo = m_commits.load(); // the commits this sync covers
             ok = m_store.SyncLog();
             if (ok) {
-                qint64 known = m_synced.load();
-                while (known < upTo && !m_synced.compare_exchange_weak(known, upTo)) {
-                }
+                m_synced = upTo;
             } else {
                 qWarning("norvane-sim: cannot sync the store's log to disk: %s",
                          qPrintable(qt_error_string(errno)));

@@ -70,7 +70,7 @@ private:
     QThreadPool m_hashPool;
     QThreadPool m_syncPool;           // one thread
     std::atomic<qint64> m_commits{0}; // commits waiting for a sync, counted
-    std::atomic<qint64> m_synced{0};  // of them, the count known to be on disk
+    qint64 m_synced = 0;              // of them, the count known to be on disk (sync thread)
     qint64 m_lastConnectionId = 0;
     int m_connections = 0;
     QHash<QString, int> m_perAddress;
