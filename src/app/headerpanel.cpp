@@ -154,7 +154,6 @@ THeaderPanel::THeaderPanel(QWidget* parent) : QFrame(parent) {
     sbxPMsg->setFrameShape(QFrame::NoFrame);
     lblPMsg = new TKovan508StaticText(sbxPMsg);
     lblPMsg->setObjectName("lblPMsg");
-    lblPMsg->setTextFormat(Qt::PlainText);
     lblPMsg->setWordWrap(true);
     sbxPMsg->setWidget(lblPMsg);
     sbxPMsg->setWidgetResizable(true);

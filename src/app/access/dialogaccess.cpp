@@ -1,15 +1,6 @@
 #include "windowaccess.h"
 
-namespace {
-
-TAccessEntry Text(const char* component, const char* text) {
-    return {QString::fromLatin1(component), QString::fromLatin1(text), {}, {}};
-}
-TAccessEntry Label(const char* component, const char* label) {
-    return {QString::fromLatin1(component), {}, QString::fromLatin1(label), {}};
-}
-
-} // namespace
+#include "accessentries.h"
 
 TAccessData SignonAccess() {
     return {{

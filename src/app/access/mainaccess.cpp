@@ -1,18 +1,6 @@
 #include "windowaccess.h"
 
-namespace {
-
-TAccessEntry Text(const char* component, const char* text) {
-    return {QString::fromLatin1(component), QString::fromLatin1(text), {}, {}};
-}
-TAccessEntry Label(const char* component, const char* label) {
-    return {QString::fromLatin1(component), {}, QString::fromLatin1(label), {}};
-}
-TAccessEntry Hint(const char* component) {
-    return {QString::fromLatin1(component), {}, {}, QStringLiteral("Hint")};
-}
-
-} // namespace
+#include "accessentries.h"
 
 TAccessData MainWindowAccess() {
     TAccessData d;
