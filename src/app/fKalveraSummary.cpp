@@ -3,7 +3,6 @@
 
 #include "fKalvera.h"
 
-#include "dates.h"
 #include "inrchartview.h"
 #include "record/tsDem.h"
 #include "reportproject.h"
@@ -19,8 +18,6 @@ constexpr qreal kChartScale = 3;
 } // namespace
 
 void TfrmKalvera::mnuSummaryClick() {
-    QDate today;
-    if (!Dates::ReadShortDate(Session.ServerToday, today)) today = Dates::Today();
     TInrChartView& chart = *tsDem->chrtINR;
     // The image lives until the report has gone to its destination.
     QTemporaryDir folder;
@@ -29,8 +26,8 @@ void TfrmKalvera::mnuSummaryClick() {
         image = folder.filePath(QStringLiteral("chart.png"));
         if (!chart.Picture(kChartScale).save(image)) image.clear();
     }
-    const QMap<QString, QString> params =
-        PatientSummaryParams(Visit, chart.Table(), tsDem->PercentInGoalShown(), image, today);
+    const QMap<QString, QString> params = PatientSummaryParams(
+        Visit, chart.Table(), tsDem->PercentInGoalShown(), image, Session.Today());
     ReportProject project(this);
     project.SetProjectFile(Site.ReportFolder + QString::fromLatin1(kSummaryFile));
     if (project.Open()) {

@@ -100,9 +100,7 @@ void TDemographicsPage::Show(const VisitDraft& visit) {
         m_goalShown = true;
         if (chrtINR->Title() != ChartTitle(p.Goal)) chrtINR->SetGoal(p.Goal);
     }
-    QDate today;
-    if (!Dates::ReadShortDate(visit.Session.ServerToday, today)) today = Dates::Today();
-    ShowTimeInRange(p.Goal, today);
+    ShowTimeInRange(p.Goal, visit.Session.Today());
     m_showing = false;
 }
 

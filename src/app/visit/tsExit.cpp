@@ -120,10 +120,8 @@ void TExitPage::BuildNoteEditor() {
     edtSigDC->installEventFilter(this);
     btnDCsign = Button(pnlDCsign, "btnDCsign", "&Sign Note", 296, 2, 110);
     gbxDC->hide();
-    // The floating boxes cover what lies under them.
-    for (QWidget* box :
-         {static_cast<QWidget*>(gbxDC), static_cast<QWidget*>(gbxCA), static_cast<QWidget*>(gbxMA)})
-        box->setAutoFillBackground(true);
+    // The floating box covers what lies under it, as the letter boxes do.
+    gbxDC->setAutoFillBackground(true);
 
     connect(memDCnote, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing) emit Edited();

@@ -25,9 +25,7 @@ QString AppointmentTimeText(const QTime& time) {
 QString NextDrawText(const VisitDraft& visit) {
     if (visit.Profile.Discharged) return {};
     QString text = Dates::ShortDate(visit.Return.NextDraw);
-    // A return date without a stored or chosen time goes without one.
-    if (visit.Site.AppointmentTimesOn() && visit.Return.AppointmentTime.isValid())
-        text += "@" + AppointmentTimeText(visit.Return.AppointmentTime);
+    if (HasAppointmentTime(visit)) text += "@" + AppointmentTimeText(visit.Return.AppointmentTime);
     return text;
 }
 

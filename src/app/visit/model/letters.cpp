@@ -160,7 +160,7 @@ int DrawTimeMode(const SiteParameters& site) {
 
 QString NextDrawSentence(const VisitDraft& visit) {
     QString s = Dates::LongDate(visit.Return.NextDraw);
-    if (visit.Site.AppointmentTimesOn() && visit.Return.AppointmentTime.isValid()) {
+    if (HasAppointmentTime(visit)) {
         const QTime t = visit.Return.AppointmentTime;
         const int hour = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
         s += " at " +
@@ -233,7 +233,7 @@ namespace Orders {
 
 QString DrawText(const VisitDraft& visit) {
     QString text = Dates::ShortDate(visit.Return.NextDraw);
-    if (visit.Site.AppointmentTimesOn() && visit.Return.AppointmentTime.isValid())
+    if (HasAppointmentTime(visit))
         text += "@" + visit.Return.AppointmentTime.toString(QStringLiteral("HH:mm"));
     return text;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dates.h"
+
+#include <QDate>
 #include <QString>
 
 // The values the main window keeps for the whole run (one patient per run).
@@ -26,6 +29,12 @@ struct TSessionValues {
     // The server answered "QVZT1 LOCK" with the record taken for this run: only then is it
     // released.
     bool RecordLocked = false;
+
+    // The server's date; the local one when it does not read.
+    QDate Today() const {
+        QDate today;
+        return Dates::ReadShortDate(ServerToday, today) ? today : Dates::Today();
+    }
 
     // The values at the start of a run.
     void Clear() { *this = TSessionValues(); }

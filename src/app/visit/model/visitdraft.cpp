@@ -15,6 +15,10 @@ QString BoxValue(bool ticked, const QString& tickedValue, const QString& unticke
 
 } // namespace
 
+bool HasAppointmentTime(const VisitDraft& visit) {
+    return visit.Site.AppointmentTimesOn() && visit.Return.AppointmentTime.isValid();
+}
+
 bool ApplyPreferences(PatientProfile& p) {
     p.TakesAMMeds =
         BoxValue(p.MorningMeds, QStringLiteral("1"), QStringLiteral("0"), p.LoadedTakesAMMeds);

@@ -279,6 +279,10 @@ struct VisitDraft {
     EntryEditing Edit;
 };
 
+// The return date goes with a time of day: the site uses appointment times and one is stored or
+// chosen.
+bool HasAppointmentTime(const VisitDraft& visit);
+
 // ---- What the user's actions make of the profile ------------------------------------------
 
 // Apply on Pt Preferences: MessagePermission, TakesAMMeds, Complexity, SignedAgreement and the
