@@ -30,12 +30,12 @@
 #include "record/tsDem.h"
 #include "record/tsFlow.h"
 
-#include <QScopeGuard>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QWindow>
@@ -222,6 +222,12 @@ void TfrmKalvera::StartupSequence() {
         return;
     }
 
+    // The calls from here to the clinics' list only read and are made whatever each answers:
+    // they go out together, as do the reads further on that certainly follow one another.
+    SendCallsAhead({{"QVWU HASKEY", {QStringLiteral("KLPROGMODE")}},
+                    {"QVZT PROVIDER", {}},
+                    {"QVZTSET GETCLINS", {}}});
+
     // The call-history item for holders of the programmer key.
     GoOn();
     const bool programmer = HasSecurityKey("KLPROGMODE");
@@ -247,7 +253,16 @@ void TfrmKalvera::StartupSequence() {
     GoOn();
     Session.StartupStage = kStageClinics;
     // Without them (or when the call fails) the window opens with the header only, unlocked.
-    if (!LoadSiteParameters(Session.ClinicId)) return;
+    const auto patientReads = [this] {
+        QList<TRPCCall> calls = {{"QVZTSET INDICS", {}},
+                                 {"QVZT HCT", {Session.PatientDFN}},
+                                 {"QVZT INR", {Session.PatientDFN}},
+                                 {"QVZT3 PTADR", {Session.PatientDFN}},
+                                 {"QVZT3 PTFONE", {Session.PatientDFN}}};
+        if (!Session.NewPatient) calls.append({"QVZT1 ACDATA", {Session.PatientDFN}});
+        SendCallsAhead(calls);
+    };
+    if (!LoadSiteParameters(Session.ClinicId, patientReads)) return;
     GoOn();
     Session.StartupStage = kStageSiteParameters;
 
@@ -316,6 +331,9 @@ void TfrmKalvera::StartupSequence() {
             flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
         }
         m_loader->ApplyFlowsheet(flowsheet);
+        SendCallsAhead({{"QVZT1 OUTINR", {m_loader->OutsideINRQuery()}},
+                        {"QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}},
+                        {"QVZT2 SHOWRATE", {Session.PatientDFN}}});
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.
         if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())

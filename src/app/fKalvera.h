@@ -121,7 +121,8 @@ public:
 
     // ---- Site parameters ----
     void LoadClinics(const QStringList& lines);
-    bool LoadSiteParameters(const QString& clinicId);
+    // `configured` runs once the clinic is known to have its parameters, before the next call.
+    bool LoadSiteParameters(const QString& clinicId, const std::function<void()>& configured = {});
     void LoadIndications();
     // The user chose another clinic in the header.
     void cbxSiteSelect(const QString& clinicId);

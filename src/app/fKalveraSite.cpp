@@ -17,7 +17,8 @@ void TfrmKalvera::LoadClinics(const QStringList& lines) {
     if (!clinics.singleClinicId.isEmpty()) Session.ClinicId = clinics.singleClinicId;
 }
 
-bool TfrmKalvera::LoadSiteParameters(const QString& clinicId) {
+bool TfrmKalvera::LoadSiteParameters(const QString& clinicId,
+                                     const std::function<void()>& configured) {
     CallRemote("QVZTSET GET", {clinicId});
     // A failed call (no lines) counts as a clinic without parameters: nothing is changed.
     const SiteParameters site = SiteParameters::FromLines(EnsureBroker().Results());
@@ -25,6 +26,7 @@ bool TfrmKalvera::LoadSiteParameters(const QString& clinicId) {
         ShowMessageBox(kSiteNotConfiguredText, kConfigurationRequiredTitle, MB_OK | MB_ICONSTOP);
         return false;
     }
+    if (configured) configured();
     Site = site;
     if (!Site.ClinicName.isEmpty()) pnlTop->SelectClinicNamed(Site.ClinicName);
 

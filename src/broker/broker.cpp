@@ -324,6 +324,15 @@ QString TDUVUrizod::CallForString() {
     return FromCp1252(CallForBuffer());
 }
 
+bool TDUVUrizod::SendAhead(const QList<QByteArray>& requests) {
+    if (!m_connected || m_connecting || Socket == 0 || SocketTable::OwesReply(Socket)) return false;
+    return m_transport->SendAhead(Socket, requests);
+}
+
+QByteArray TDUVUrizod::CallRequestBytes(const QString& name, TParams& params) {
+    return m_transport->CallRequestBytes(name.left(kMaxRemoteProcedure), params, RpcVersion);
+}
+
 bool TDUVUrizod::CreateContext(const QString& name) {
     SettleOwedReply();
     SetConnected(true);

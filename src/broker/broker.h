@@ -5,6 +5,7 @@
 #include "transport.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -128,6 +129,12 @@ public:
     virtual QByteArray CallForBuffer();
     // Selects an application context through a temporary broker sharing the socket.
     virtual bool CreateContext(const QString& name);
+    // Sends the requests of calls that only read ahead of the calls themselves, which are to
+    // follow on this broker in this order (see TKRPWinsock::SendAhead). Only on a connection
+    // that is signed on and owes no reply; false when nothing was sent.
+    bool SendAhead(const QList<QByteArray>& requests);
+    // The request bytes of a call of this broker.
+    QByteArray CallRequestBytes(const QString& name, TParams& params);
 
     // The keep-alive timer's handler: "KRP IM HERE" with RpcVersion "1.106".
     virtual void KeepAliveTick();

@@ -138,42 +138,41 @@ bool OpenSession(const QString& context, const QStringList& arguments) {
     }
 }
 
-void SetParam(const QString& name, const TRPCArgs& args) {
-    if (name.isEmpty()) throw Exception(QStringLiteral("No RPC Name"));
-    DIRAVOVOZerivu& broker = EnsureBroker();
-    broker.SetClearParameters(true);
-    broker.SetRemoteProcedure(name);
+namespace {
+
+// One parameter per argument, into parameters that are empty.
+void FillParams(TParams& params, const TRPCArgs& args) {
     for (int i = 0; i < args.size(); ++i) {
         const TRPCArg& arg = args[i];
-        broker.Param(i).Kind = literal;
+        params.Param(i).Kind = literal;
         switch (arg.ArgType()) {
         case TRPCArg::Integer:
         case TRPCArg::Int64:
         case TRPCArg::Boolean:
-            broker.Param(i).Value = arg.IntText();
+            params.Param(i).Value = arg.IntText();
             break;
         case TRPCArg::Character:
-            broker.Param(i).Value = arg.CharValue().isNull() ? QString() : QString(arg.CharValue());
+            params.Param(i).Value = arg.CharValue().isNull() ? QString() : QString(arg.CharValue());
             break;
         case TRPCArg::Float:
-            broker.Param(i).Value = FormatFloatParam(arg.FloatValue());
+            params.Param(i).Value = FormatFloatParam(arg.FloatValue());
             break;
         case TRPCArg::Text:
         case TRPCArg::ZText:
             // Text is a literal whatever it begins with; a reference is asked for explicitly.
-            broker.Param(i).Value = arg.TextValue();
+            params.Param(i).Value = arg.TextValue();
             break;
         case TRPCArg::Ref:
-            broker.Param(i).Kind = reference;
-            broker.Param(i).Value = arg.TextValue();
+            params.Param(i).Kind = reference;
+            params.Param(i).Value = arg.TextValue();
             break;
         case TRPCArg::Pointer:
             if (arg.PointerValue() != nullptr)
                 throw Exception(QStringLiteral("Pointer type must be nil."));
-            broker.Params().Clear();
+            params.Clear();
             break;
         case TRPCArg::List: {
-            TParamRecord& param = broker.Param(i);
+            TParamRecord& param = params.Param(i);
             param.Kind = list;
             const QStringList& lines = arg.ListValue();
             for (int j = 0; j < lines.size(); ++j)
@@ -181,12 +180,40 @@ void SetParam(const QString& name, const TRPCArgs& args) {
             break;
         }
         case TRPCArg::Object:
-            broker.Param(i).Value.clear();
+            params.Param(i).Value.clear();
             break;
         case TRPCArg::Unsupported:
             throw Exception(QStringLiteral("Unable to pass parameter type to Broker."));
         }
     }
+}
+
+} // namespace
+
+void SetParam(const QString& name, const TRPCArgs& args) {
+    if (name.isEmpty()) throw Exception(QStringLiteral("No RPC Name"));
+    DIRAVOVOZerivu& broker = EnsureBroker();
+    broker.SetClearParameters(true);
+    broker.SetRemoteProcedure(name);
+    FillParams(broker.Params(), args);
+}
+
+void SendCallsAhead(const QList<TRPCCall>& calls) {
+    // Each call would first select the base context: not ahead of that.
+    if (!HasBroker() || calls.isEmpty() || CurrentContext() != BaseContext()) return;
+    DIRAVOVOZerivu& broker = EnsureBroker();
+    QList<QByteArray> requests;
+    try {
+        for (const TRPCCall& call : calls) {
+            if (call.name.isEmpty()) return;
+            TParams params;
+            FillParams(params, call.args);
+            requests << broker.CallRequestBytes(call.name, params);
+        }
+    } catch (const Exception&) {
+        return; // the call itself says what is wrong
+    }
+    broker.SendAhead(requests);
 }
 
 void CallRemote(const QString& name, const TRPCArgs& args) {

@@ -120,6 +120,18 @@ void CallRemote(const QString& name, const TRPCArgs& args = {});
 // As CallRemote; the first result line or empty text.
 QString CallRemoteValue(const QString& name, const TRPCArgs& args = {});
 
+// A call of the call layer: the remote procedure and its arguments.
+struct TRPCCall {
+    QString name;
+    TRPCArgs args;
+};
+// Sends the requests of calls that only read ahead of the CallRemote calls that make them next,
+// in this order, so that the server answers each while the program is still busy with the ones
+// before: the calls then take their replies without a round trip each. A call made otherwise,
+// or not at all, costs only the server's time for the one sent ahead. Nothing is sent when a
+// call would first select the base context or the broker is not signed on.
+void SendCallsAhead(const QList<TRPCCall>& calls);
+
 bool SwitchContext(const QString& name);
 void EnsureBaseContext();
 

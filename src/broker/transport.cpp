@@ -7,8 +7,10 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <deque>
 #include <exception>
 #include <map>
 #include <mutex>
@@ -135,6 +137,8 @@ struct Connection {
     std::unique_ptr<QTcpSocket> socket;
     bool owed = false;
     Wire::ReplyReader owedReply;
+    // Requests sent ahead whose replies come after the owed one, in this order.
+    std::deque<QByteArray> ahead;
 };
 struct Table {
     std::map<int, Connection> connections;
@@ -421,20 +425,30 @@ int TKRPWinsock::ConnectCallback(const QString& host, int port) {
     return SocketTable::Add(std::move(session));
 }
 
-bool TKRPWinsock::DiscardOwedReply(int handle) {
-    Connection* c = Find(handle);
-    if (!c || !c->owed) return true;
+namespace {
+
+// Reads a reply nobody takes within `seconds`, bounded in debug mode too; one too large is given
+// up like one that never ends.
+bool ReadDiscarded(Connection& c, Wire::ReplyReader& reply, int seconds, qint64 maxSize) {
     const int previous = g_timing.limit;
     const bool previousHooked = g_timing.hooked;
-    g_timing.limit = qMax(OwedReplyLimit, 1);
-    g_timing.hooked = true; // bounded in debug mode too
+    g_timing.limit = qMax(seconds, 1);
+    g_timing.hooked = true;
     g_timing.active = true;
     g_timing.start.start();
-    // One too large is given up like one that never ends.
-    const bool done = ReadReply(*c->socket, c->owedReply, MaxReplySize) == Wait::Ready;
+    const bool done = ReadReply(*c.socket, reply, maxSize) == Wait::Ready;
     g_timing.active = false;
     g_timing.limit = previous;
     g_timing.hooked = previousHooked;
+    return done;
+}
+
+} // namespace
+
+bool TKRPWinsock::DiscardOwedReply(int handle) {
+    Connection* c = Find(handle);
+    if (!c || !c->owed) return true;
+    const bool done = ReadDiscarded(*c, c->owedReply, OwedReplyLimit, MaxReplySize);
     ReplyPending = false;
     if (done) {
         c->owed = false;
@@ -446,11 +460,52 @@ bool TKRPWinsock::DiscardOwedReply(int handle) {
     return false;
 }
 
+bool TKRPWinsock::DiscardRepliesSentAhead(int handle) {
+    Connection* c = Find(handle);
+    while (c && !c->ahead.empty()) {
+        Wire::ReplyReader reply;
+        if (!ReadDiscarded(*c, reply, OwedReplyLimit, MaxReplySize)) {
+            SocketTable::Close(handle);
+            return false;
+        }
+        c->ahead.pop_front();
+    }
+    return true;
+}
+
+QByteArray TKRPWinsock::CallRequestBytes(const QString& name, TParams& params,
+                                         const QString& rpcVersion) const {
+    return MessagePrefix == QLatin1String("{KRP}")
+               ? Wire::CallbackCallRequest(rpcVersion, name, params)
+               : Wire::CallRequest(rpcVersion, name, params, IsBackwardCompatible);
+}
+
+bool TKRPWinsock::SendAhead(int handle, const QList<QByteArray>& requests) {
+    Connection* c = Find(handle);
+    if (!c || requests.isEmpty() || c->socket->state() != QAbstractSocket::ConnectedState)
+        return false;
+    QByteArray bytes;
+    for (const QByteArray& request : requests)
+        bytes += request;
+    if (c->socket->write(bytes) != bytes.size()) {
+        SocketTable::Close(handle);
+        return false;
+    }
+    // Out now, so that the server starts on them; the next exchange waits for what is left.
+    c->socket->flush();
+    c->ahead.insert(c->ahead.end(), requests.begin(), requests.end());
+    return true;
+}
+
 void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
     if (socket->state() != QAbstractSocket::ConnectedState || socket->write(request) < 0) {
         NoteError(*socket);
         RaiseNetError(QStringLiteral("send"), 0);
     }
+    FinishWriting(socket);
+}
+
+void TKRPWinsock::FinishWriting(QTcpSocket* socket) {
     while (socket->bytesToWrite() > 0) {
         if (Expired()) {
             g_lastError = 10004;
@@ -492,10 +547,21 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         g_lastError = 10038;
         RaiseNetError(QStringLiteral("send"), 0);
     }
-    // A reply still owed on this connection (whichever broker's call it was) comes first.
-    if (!DiscardOwedReply(socket)) {
+    // A reply still owed on this connection (whichever broker's call it was) comes first, then
+    // those of requests sent ahead: this exchange's own, or none of them.
+    const auto connectionLost = [this] {
         CursorNormal();
         throw NetError(QStringLiteral("recv"), 10053);
+    };
+    if (!DiscardOwedReply(socket)) connectionLost();
+    bool sentAhead = false;
+    if (Connection* c = Find(socket); c && !c->ahead.empty()) {
+        if (c->ahead.front() == request) {
+            c->ahead.pop_front();
+            sentAhead = true;
+        } else if (!DiscardRepliesSentAhead(socket)) {
+            connectionLost();
+        }
     }
     ReplyPending = false;
     Wire::ReplyReader reply;
@@ -507,7 +573,10 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         // connection stays in step.
         std::exception_ptr workFailed;
         try {
-            Send(s, request);
+            if (std::exchange(sentAhead, false))
+                FinishWriting(s);
+            else
+                Send(s, request);
             if (std::function<void()> work = std::exchange(AwaitingWork(), nullptr)) {
                 try {
                     work();
@@ -532,6 +601,8 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
         if (SegmentTwo != QLatin1String("U411")) break;
         if (attempt == 4)
             RaiseNetError(QStringLiteral("Repeated Incomplete Reads on the server"), kErrBadReads);
+        // Sent again, its reply comes after those of the requests sent ahead of it.
+        if (!DiscardRepliesSentAhead(socket)) connectionLost();
     }
     const QByteArray& data = reply.Data();
     if (data.startsWith(Wire::kServerError)) RaiseNetError(FromCp1252(data.mid(1)), kErrServer);
@@ -542,11 +613,7 @@ QByteArray TKRPWinsock::ExecuteCall(int socket, const QString& name, int timeLim
                                     const QString& rpcVersion, QString& segOne, QString& segTwo) {
     SetTimeLimit(timeLimit);
     BusyCursor cursor(name != QLatin1String("KRP IM HERE"));
-    const QByteArray request =
-        MessagePrefix == QLatin1String("{KRP}")
-            ? Wire::CallbackCallRequest(rpcVersion, name, params)
-            : Wire::CallRequest(rpcVersion, name, params, IsBackwardCompatible);
-    const QByteArray data = Exchange(socket, request);
+    const QByteArray data = Exchange(socket, CallRequestBytes(name, params, rpcVersion));
     segOne = SegmentOne;
     segTwo = SegmentTwo;
     return data;
@@ -561,9 +628,14 @@ void TKRPWinsock::CloseTransport(int socket) {
     g_timing.limit = kGoodbyeLimitSeconds;
     g_timing.hooked = true;
     try {
-        // A connection that still owes a reply is not kept waiting for it just to say good-bye.
-        if (socket > 0 && SocketTable::IsOpen(socket) && !SocketTable::OwesReply(socket))
+        // A connection that still owes a reply is not kept waiting for it just to say good-bye;
+        // replies to requests sent ahead are dropped within the good-bye's own limit.
+        if (socket > 0 && SocketTable::IsOpen(socket) && !SocketTable::OwesReply(socket)) {
+            const int owedLimit =
+                std::exchange(OwedReplyLimit, qMin(OwedReplyLimit, kGoodbyeLimitSeconds));
+            const auto restore = qScopeGuard([&] { OwedReplyLimit = owedLimit; });
             Exchange(socket, Wire::DisconnectRequest(MessagePrefix != QLatin1String("{KRP}")));
+        }
     } catch (...) {
         // The good-bye is a courtesy; the session ends either way.
     }
@@ -611,6 +683,11 @@ bool IsOpen(int handle) {
 bool OwesReply(int handle) {
     const Connection* c = Find(handle);
     return c && c->owed;
+}
+
+int RepliesSentAhead(int handle) {
+    const Connection* c = Find(handle);
+    return c ? int(c->ahead.size()) : 0;
 }
 
 void Close(int handle) {

@@ -4,6 +4,7 @@
 #include "params.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -50,6 +51,19 @@ public:
     // Reads and discards the reply the connection still owes (nothing when it owes none),
     // within OwedReplyLimit. False when it did not come: the connection is then closed.
     bool DiscardOwedReply(int socket);
+    // The request bytes of a call, as ExecuteCall sends them.
+    QByteArray CallRequestBytes(const QString& name, TParams& params,
+                                const QString& rpcVersion) const;
+    // Sends requests ahead of their calls, in one write: the exchange that next sends the
+    // first of them takes the reply already on its way instead of sending it again, and so on
+    // in order; an exchange that sends anything else first reads and discards the replies
+    // still to come. For calls that only read: the server runs one sent ahead whether or not
+    // its call comes. Never raises; false (nothing sent ahead) when the connection cannot take
+    // them, and a failed write closes the connection, as the next exchange will find.
+    bool SendAhead(int socket, const QList<QByteArray>& requests);
+    // Reads and discards the replies of requests sent ahead that no exchange took, each within
+    // OwedReplyLimit. False when one did not come: the connection is then closed.
+    bool DiscardRepliesSentAhead(int socket);
     // Sends the good-bye and closes; never raises.
     void CloseTransport(int socket);
     [[noreturn]] void RaiseNetError(const QString& action, int code);
@@ -63,6 +77,8 @@ private:
     int ConnectCallback(const QString& host, int port);
     std::unique_ptr<QTcpSocket> ConnectSocket(const QString& host, int port);
     void Send(QTcpSocket* socket, const QByteArray& request);
+    // Waits until what the socket holds to write has gone out.
+    void FinishWriting(QTcpSocket* socket);
     // Reads one reply of the connection to its end; a failure is raised, and a reply larger
     // than MaxReplySize also closes the connection.
     void Receive(int handle, Wire::ReplyReader& reply);
@@ -103,6 +119,8 @@ int Add(std::unique_ptr<QTcpSocket> socket);
 bool IsOpen(int handle);
 // The connection still owes the reply of a cancelled or timed-out exchange.
 bool OwesReply(int handle);
+// Requests sent ahead on the connection whose replies no exchange has taken yet.
+int RepliesSentAhead(int handle);
 // Closes (lingering on, zero time-out) and frees the socket; an unknown handle is ignored.
 void Close(int handle);
 } // namespace SocketTable

@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QHostInfo>
+#include <QMap>
 #include <QTcpSocket>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -467,6 +468,118 @@ TEST_F(Transport, WorkWhileAwaitingReplyIsDroppedWhenNoRequestGoesOut) {
     EXPECT_EQ(Call(socket), "fine");
     EXPECT_EQ(runs, 0);
     t.CloseTransport(socket);
+}
+
+// ---- Requests sent ahead ----
+
+namespace {
+
+// A server that answers each call with its procedure's name (the request bytes named by
+// `names`), the first `u411` of them asking for the request again, and holds the reply to the
+// call named `held` until `release` opens.
+std::function<void(ScriptServer&)> AnsweringByName(QMap<QByteArray, QByteArray> names, int u411 = 0,
+                                                   QByteArray held = {}, Gate* release = nullptr) {
+    return [=](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        int retries = u411;
+        for (;;) {
+            const QByteArray request = s.ReadRequest(fd);
+            if (request.isEmpty()) return;
+            const QByteArray name = names.value(request, "?");
+            if (retries > 0 && name != "?") {
+                --retries;
+                s.Send(fd, ScriptServer::Reply("", "", "U411"));
+                continue;
+            }
+            if (name == held && release) release->Wait();
+            s.Send(fd, ScriptServer::Reply(name));
+        }
+    };
+}
+
+class SentAhead : public Transport {
+protected:
+    QByteArray Request(const QString& name) {
+        TParams params;
+        return t.CallRequestBytes(name, params, QStringLiteral("0"));
+    }
+    QMap<QByteArray, QByteArray> Names() {
+        QMap<QByteArray, QByteArray> names;
+        for (const char* n : {"A", "B", "C", "X"})
+            names[Request(n)] = n;
+        return names;
+    }
+    // The names of the calls the server was sent after the connect (the good-bye as "BYE").
+    QStringList SentNames(ScriptServer& server) {
+        const QMap<QByteArray, QByteArray> names = Names();
+        QStringList sent;
+        for (const QByteArray& r : server.Requests().mid(1))
+            sent << QString::fromLatin1(names.value(r, r.contains("#BYE#") ? "BYE" : "?"));
+        return sent;
+    }
+};
+
+} // namespace
+
+// The calls sent ahead take their replies in turn without sending again; a call that is not the
+// next one sent ahead makes the replies still to come be read and dropped, and goes out itself,
+// as do the calls after it; the good-bye drops what is left.
+TEST_F(SentAhead, RepliesAreTakenInTurnOrDropped) {
+    struct Case {
+        const char* name;
+        QStringList calls;
+        QStringList sent; // what the server was sent after A, B and C
+    };
+    const QList<Case> cases = {
+        {"taken in turn", {"A", "B", "C"}, {"BYE"}},
+        {"another call first", {"X", "A", "B"}, {"X", "A", "B", "BYE"}},
+        {"one skipped", {"A", "C", "B"}, {"C", "B", "BYE"}},
+        {"one left", {"A", "B"}, {"BYE"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptServer server(AnsweringByName(Names()));
+        const int socket = Open(server);
+        ASSERT_TRUE(t.SendAhead(socket, {Request("A"), Request("B"), Request("C")}));
+        EXPECT_EQ(SocketTable::RepliesSentAhead(socket), 3);
+        for (const QString& call : c.calls)
+            EXPECT_EQ(Call(socket, call), call.toLatin1());
+        t.CloseTransport(socket);
+        server.Join();
+        EXPECT_EQ(SentNames(server), QStringList({"A", "B", "C"}) + c.sent);
+    }
+}
+
+// A call sent ahead that the server asks for again goes out again after the replies of the
+// others sent ahead, which are dropped; those calls are then sent when they come.
+TEST_F(SentAhead, RequestAskedForAgainGoesOutAfterTheOthers) {
+    ScriptServer server(AnsweringByName(Names(), 1));
+    const int socket = Open(server);
+    ASSERT_TRUE(t.SendAhead(socket, {Request("A"), Request("B"), Request("C")}));
+    EXPECT_EQ(Call(socket, "A"), "A");
+    EXPECT_EQ(Call(socket, "B"), "B");
+    t.CloseTransport(socket);
+    server.Join();
+    EXPECT_EQ(SentNames(server), (QStringList{"A", "B", "C", "A", "B", "BYE"}));
+}
+
+// A call sent ahead whose reply comes too late fails; its reply, when it comes, is dropped and
+// the next call takes the reply sent ahead for it.
+TEST_F(SentAhead, LateReplyIsDroppedAndTheNextCallTakesItsOwn) {
+    Gate release;
+    ScriptServer server(AnsweringByName(Names(), 0, "A", &release));
+    const int socket = Open(server);
+    ASSERT_TRUE(t.SendAhead(socket, {Request("A"), Request("B")}));
+    const EBrokerError e = Raised([&] { Call(socket, "A", 1); });
+    EXPECT_EQ(e.Code, 10060);
+    release.Open();
+    EXPECT_EQ(Call(socket, "B"), "B");
+    EXPECT_EQ(SocketTable::RepliesSentAhead(socket), 0);
+    t.CloseTransport(socket);
+    server.Join();
+    EXPECT_EQ(SentNames(server), (QStringList{"A", "B", "BYE"}));
 }
 
 TEST_F(Transport, UnknownSocketHandle) {

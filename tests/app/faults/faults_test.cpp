@@ -492,27 +492,32 @@ TEST_F(WindowFaultsTest, EnvironmentSignonShowsStartupErrorsInTheErrorWindow) {
 }
 
 // Once a time-out has closed the window during start-up, no further step runs: the message
-// that was open is the last thing the run did.
+// that was open is the last thing the run did. The server has answered only the reads that
+// were sent ahead with the call before it.
 TEST_F(WindowFaultsTest, NoStartupStepRunsAfterATimeOutClosedTheWindow) {
     struct Case {
         const char* name;
         QStringList arguments;
         QString fault;
-        QString timeOutAt; // the message open when the idle time runs out
-        QString lastCall;
+        QString timeOutAt;     // the message open when the idle time runs out
+        QStringList lastCalls; // the call before it and the reads sent ahead with that call
     };
     const QList<Case> cases = {
-        {"bad address warning", {"D=105"}, {}, "Bad Address Indicator", "QVZT3 PTADR"},
+        {"bad address warning",
+         {"D=105"},
+         {},
+         "Bad Address Indicator",
+         {"QVZT3 PTADR", "QVZT3 PTFONE", "QVZT1 ACDATA"}},
         {"server error on the address",
          {},
          "QVZT3 PTADR:server-error:<UNDEFINED>ADR+1^QVZT3:1",
          "Server Error",
-         "QVZT3 PTADR"},
+         {"QVZT3 PTADR", "QVZT3 PTFONE", "QVZT1 ACDATA"}},
         {"server error on the user",
          {},
          "QVZT PROVIDER:server-error:<UNDEFINED>PROV+1^QVZT:1",
          "Server Error",
-         "QVZT PROVIDER"},
+         {"QVZT PROVIDER", "QVZTSET GETCLINS"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -538,7 +543,8 @@ TEST_F(WindowFaultsTest, NoStartupStepRunsAfterATimeOutClosedTheWindow) {
         for (const JournalEntry& e : JournalSince(before))
             if (e.procedure.startsWith("QV")) calls << e.procedure;
         ASSERT_FALSE(calls.isEmpty());
-        EXPECT_EQ(calls.last(), c.lastCall) << calls.join(", ").toStdString();
+        EXPECT_EQ(calls.mid(calls.indexOf(c.lastCalls.first())), c.lastCalls)
+            << calls.join(", ").toStdString();
         window->close();
     }
 }

@@ -9,10 +9,10 @@
 #include "messagebox.h"
 #include "qvcombobox.h"
 #include "signon.h"
-#include "windowfixture.h"
 #include "simserver.h"
 #include "visit/notefiling.h"
 #include "visit/tsExit.h"
+#include "windowfixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -336,10 +336,13 @@ TEST_F(StartupTest, OtherBrokerErrorsEndTheSequenceWhereItStands) {
     ASSERT_FALSE(signon.Messages.isEmpty());
     EXPECT_TRUE(signon.Messages.last().contains("address lookup failed"))
         << signon.Messages.join(" | ").toStdString();
-    EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
+    // The server has also answered the reads sent ahead with the failing call, and nothing
+    // after them was asked.
+    const QStringList fromFailure = {"QVZT3 PTADR", "QVZT3 PTFONE", "QVZT1 ACDATA"};
+    EXPECT_EQ(PatientCalls().mid(PatientCalls().indexOf("QVZT3 PTADR")), fromFailure);
     // The record was never locked: closing releases nothing.
     window->close();
-    EXPECT_EQ(PatientCalls().last(), "QVZT3 PTADR");
+    EXPECT_EQ(PatientCalls().mid(PatientCalls().indexOf("QVZT3 PTADR")), fromFailure);
 }
 
 // "&Last Broker Call" only for holders of the programmer key.
