@@ -306,7 +306,12 @@ void TfrmKalvera::StartupSequence() {
         // answer decides, and only a record taken here is released later.
         GoOn();
         m_lockAsked = true;
-        CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
+        {
+            // The record as read so far is shown while the server takes the lock: what the
+            // flowsheet changes is then all that is left to show.
+            const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
+            CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
+        }
         m_lockAsked = false;
         GoOn();
         const TRecordLoader::LockAnswer lock =
