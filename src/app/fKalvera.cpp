@@ -35,7 +35,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QWindow>
@@ -367,28 +366,15 @@ void TfrmKalvera::StartupSequence() {
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
 
-    // Percent in goal of stable visits; the flowsheet grid is filled while the server counts
-    // (or with the visit below when the call goes nowhere): the entries' rows and half the
-    // empty rows past them, the rest while the show rate is counted. Whatever is left is
-    // filled when the start-up ends, however it ends.
-    const auto fillBlankRows = qScopeGuard([this] { tsFlow->FillBlankRows(); });
-    {
-        const TWhileAwaitingReply fillGrid([this] {
-            ShowFlowsheet(true);
-            tsFlow->FillBlankRows(tsFlow->BlankRowsLeft() / 2);
-        });
-        tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
-    }
+    // Percent in goal of stable visits.
+    tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
 
     // The new-entry panel takes the header's values.
     ShowVisit();
     UpdateNewEntryPanel();
 
     // The show rate.
-    {
-        const TWhileAwaitingReply fillGrid([this] { tsFlow->FillBlankRows(); });
-        tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
-    }
+    tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
     GoOn();
 
     // The Last INR panel against the goal.

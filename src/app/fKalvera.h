@@ -241,8 +241,7 @@ private:
     void ShowTab(QWidget* page, bool focus);
     // Shows a main tab without the actions of a tab change.
     void ShowTabQuietly(QWidget* page);
-    // `blankRowsLater`: the rows past the entries are left to tsFlow->FillBlankRows.
-    void ShowFlowsheet(bool blankRowsLater = false);
+    void ShowFlowsheet();
     void FocusWindowChanged(QWindow* window);
     bool m_fromMessageBox = false;
     bool m_activated = false;

@@ -142,14 +142,11 @@ void TfrmKalvera::ShowVisit() {
     ShowFlowsheet();
 }
 
-void TfrmKalvera::ShowFlowsheet(bool blankRowsLater) {
-    // The grid is filled once, when the flowsheet has been read.
+void TfrmKalvera::ShowFlowsheet() {
+    // The grid shows the flowsheet once it has been read.
     if (m_flowShown || Visit.Flow.EntryCount() == 0) return;
     m_flowShown = true;
-    if (blankRowsLater)
-        tsFlow->ShowFlowsheetEntries(Visit.Flow);
-    else
-        tsFlow->ShowFlowsheet(Visit.Flow);
+    tsFlow->ShowFlowsheet(Visit.Flow);
 }
 
 void TfrmKalvera::ShowTabQuietly(QWidget* page) {

@@ -1,13 +1,15 @@
 #include "tsFlow.h"
 
+#include "controltexts.h"
 #include "dates.h"
 #include "entryedit.h"
-#include "gridcell.h"
 #include "messagebox.h"
 #include "pieces.h"
 #include "uikit.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -17,7 +19,7 @@
 #include <QShowEvent>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,22 +32,8 @@ const int kColumnWidths[] = {66, 46, 60, 53, 42};
 
 const char* const kActivityHeading = "Anticoagulation Activity (in order of INR entry)";
 
-// A grid cell that keeps its first text itself rather than in the item's list of role values,
-// which costs an allocation and a variant per cell; a text set later goes to that list and is
-// the one shown.
-class TFlowCell : public TGridCell {
-public:
-    explicit TFlowCell(const QString& text) : m_text(text) {}
-    QVariant data(int role) const override {
-        QVariant set = TGridCell::data(role);
-        if (set.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return set;
-        return m_text;
-    }
-    QTableWidgetItem* clone() const override { return new TFlowCell(*this); }
-
-private:
-    QString m_text;
-};
+const char* const kHeadings[] = {"INR date", "INR", "Pt Notice", "TWD", "Comp"};
+constexpr int kColumns = 5;
 
 QTabWidget* OwningTabs(QWidget* page) {
     QWidget* stack = page->parentWidget();
@@ -53,6 +41,76 @@ QTabWidget* OwningTabs(QWidget* page) {
 }
 
 } // namespace
+
+// The grid's cells, read from the flowsheet when they are shown: a row per entry, then empty
+// rows (a screen reader reads them as blank) up to the number of rows asked for. Cells are
+// selectable and enabled, and carry the other flags of a plain table cell.
+class TFlowsheetGridModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void Show(const Flowsheet* flow, int rows) {
+        beginResetModel();
+        m_flow = flow;
+        m_rows = std::max(0, rows);
+        endResetModel();
+    }
+    void RowChanged(int row) {
+        if (row >= 0 && row < m_rows) emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    }
+    QString Text(int row, int column) const {
+        if (!m_flow || row < 0 || row >= m_rows || row >= m_flow->Entries.size()) return {};
+        const GridRow g = m_flow->Entries[row].Cells();
+        switch (column) {
+        case 0:
+            return g.Date;
+        case 1:
+            return g.Inr;
+        case 2:
+            return g.Notice;
+        case 3:
+            return g.Twd;
+        case 4:
+            return g.Comp;
+        default:
+            return {};
+        }
+    }
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : m_rows;
+    }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : kColumns;
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid()) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return Text(index.row(), index.column());
+        case Qt::AccessibleTextRole:
+            return Access::CellText(Text(index.row(), index.column()), false);
+        default:
+            return {};
+        }
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+            section < kColumns)
+            return QString::fromLatin1(kHeadings[section]);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        if (!index.isValid()) return Qt::NoItemFlags;
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled |
+               Qt::ItemIsDropEnabled | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+    }
+
+private:
+    const Flowsheet* m_flow = nullptr;
+    int m_rows = 0;
+};
 
 TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     setObjectName("tsFlow");
@@ -62,9 +120,9 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     bold.setBold(true);
     lblACAct->setFont(bold);
 
-    stgAC = Named(new QTableWidget(this), "stgAC", 6, 22, 292, 328);
-    stgAC->setColumnCount(5);
-    stgAC->setHorizontalHeaderLabels({"INR date", "INR", "Pt Notice", "TWD", "Comp"});
+    stgAC = Named(new QTableView(this), "stgAC", 6, 22, 292, 328);
+    m_grid = new TFlowsheetGridModel(stgAC);
+    stgAC->setModel(m_grid);
     for (int c = 0; c < 5; ++c)
         stgAC->setColumnWidth(c, kColumnWidths[c]);
     stgAC->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -78,7 +136,6 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     stgAC->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     stgAC->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     stgAC->setToolTip("Select ROW to see comments.");
-    stgAC->setRowCount(0);
 
     sbxComm = Named(new QScrollArea(this), "sbxComm", 304, 22, 296, 296);
     sbxComm->setWidgetResizable(true);
@@ -135,18 +192,20 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
         if (ticked && !m_unticking) emit EditDeleteTicked();
     });
 
-    connect(stgAC, &QTableWidget::currentCellChanged, this, [this](int row, int column, int, int) {
-        if (row >= 0 && column >= 0) stgACSelectCell(column, row + 1);
-    });
+    connect(stgAC->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!m_showingRows && current.isValid())
+                    stgACSelectCell(current.column(), current.row() + 1);
+            });
     // A click on the cell that is already current selects it again, and so does the second
     // click of a double click, which arrives as the double click alone.
     stgAC->viewport()->installEventFilter(this);
-    const auto again = [this](int row, int column) {
-        if (m_pressOnCurrent) stgACSelectCell(column, row + 1);
+    const auto again = [this](const QModelIndex& at) {
+        if (m_pressOnCurrent && at.isValid()) stgACSelectCell(at.column(), at.row() + 1);
         m_pressOnCurrent = false;
     };
-    connect(stgAC, &QTableWidget::cellPressed, this, again);
-    connect(stgAC, &QTableWidget::cellDoubleClicked, this, again);
+    connect(stgAC, &QTableView::pressed, this, again);
+    connect(stgAC, &QTableView::doubleClicked, this, again);
 }
 
 bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
@@ -158,52 +217,22 @@ bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) { ShowRows(flow, true); }
-
-void TFlowsheetPage::ShowFlowsheetEntries(const Flowsheet& flow) { ShowRows(flow, false); }
-
-void TFlowsheetPage::ShowRows(const Flowsheet& flow, bool blankRowsToo) {
+void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
     m_flow = &flow;
-    const QSignalBlocker block(stgAC);
-    stgAC->clearContents();
-    stgAC->setRowCount(std::max(0, flow.GridRowCount - 1));
-    const int entries = std::min(int(flow.Entries.size()), stgAC->rowCount());
-    FillRows(0, blankRowsToo ? stgAC->rowCount() : entries);
-    m_blankFrom = blankRowsToo || entries == stgAC->rowCount() ? -1 : entries;
+    m_showingRows = true;
+    m_grid->Show(&flow, flow.GridRowCount - 1);
     // The first data cell is current from the start, so that taking the focus selects nothing.
-    if (stgAC->rowCount() > 0)
-        stgAC->selectionModel()->setCurrentIndex(stgAC->model()->index(0, 0),
+    if (m_grid->rowCount() > 0)
+        stgAC->selectionModel()->setCurrentIndex(m_grid->index(0, 0),
                                                  QItemSelectionModel::NoUpdate);
+    m_showingRows = false;
     m_topRow =
-        std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1, stgAC->rowCount() - 1));
+        std::max(0, std::min(FirstVisibleGridRow(flow.EntryCount()) - 1, m_grid->rowCount() - 1));
     ScrollToTopRow();
 }
 
-void TFlowsheetPage::FillRows(int from, int to) {
-    {
-        // The view is told once, below, not cell by cell: these rows are new.
-        const QSignalBlocker quiet(stgAC->model());
-        // Rows past the entries hold empty cells, which a screen reader reads as blank.
-        for (int i = from; i < to; ++i) {
-            const GridRow g = i < m_flow->Entries.size() ? m_flow->Entries[i].Cells() : GridRow{};
-            const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
-            for (int c = 0; c < 5; ++c)
-                stgAC->setItem(i, c, new TFlowCell(cells[c]));
-        }
-    }
-    stgAC->viewport()->update();
-}
-
-int TFlowsheetPage::BlankRowsLeft() const {
-    return m_blankFrom < 0 ? 0 : stgAC->rowCount() - m_blankFrom;
-}
-
-void TFlowsheetPage::FillBlankRows(int most) {
-    if (m_blankFrom < 0 || most <= 0) return;
-    const QSignalBlocker block(stgAC);
-    const int to = most >= BlankRowsLeft() ? stgAC->rowCount() : m_blankFrom + most;
-    FillRows(m_blankFrom, to);
-    m_blankFrom = to < stgAC->rowCount() ? to : -1;
+QString TFlowsheetPage::CellText(int row, int column) const {
+    return m_grid->Text(row, column);
 }
 
 void TFlowsheetPage::ScrollToTopRow() {
@@ -278,8 +307,7 @@ void TFlowsheetPage::SetEditMode(bool on) {
 void TFlowsheetPage::ShowEditEntry(int row, const FlowsheetEntry& entry,
                                    const QStringList& comments) {
     stgAC->setEnabled(false);
-    const QTableWidgetItem* dateCell = stgAC->item(row - 1, 0);
-    const QString date = dateCell ? dateCell->text() : QString();
+    const QString date = m_grid->Text(row - 1, 0);
     gbxEdit->setTitle("EDIT MODE - " + date);
     QDate d;
     if (Dates::ReadShortDate(date, d)) dtpEdit->setDate(d);
@@ -310,14 +338,7 @@ EntryEditForm TFlowsheetPage::EditForm() const {
 void TFlowsheetPage::ShowEditedRow(int row) {
     if (!m_flow || row < 1 || row > m_flow->EntryCount()) return;
     const FlowsheetEntry& e = m_flow->Entries[row - 1];
-    const GridRow g = e.Cells();
-    const QString cells[] = {g.Date, g.Inr, g.Notice, g.Twd, g.Comp};
-    for (int c = 0; c < 5; ++c) {
-        if (QTableWidgetItem* item = stgAC->item(row - 1, c))
-            item->setText(cells[c]);
-        else
-            stgAC->setItem(row - 1, c, new TGridCell(cells[c]));
-    }
+    m_grid->RowChanged(row - 1);
     lblFS->setText("Comments:");
     memComm->setPlainText(e.Comments.join('\n'));
 }
@@ -349,8 +370,7 @@ void TFlowsheetPage::btnEditCanClick() {
 }
 
 void TFlowsheetPage::tsFlowShow() {
-    const QTableWidgetItem* first = stgAC->item(0, 0);
-    if (!first || first->text().isEmpty()) {
+    if (m_grid->Text(0, 0).isEmpty()) {
         btnEdit->setEnabled(false);
         ShowMessageBox(kNoFlowsheetEntriesText, kNoFlowsheetEntriesTitle, MB_OK | MB_ICONWARNING);
     }

@@ -8,7 +8,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <limits>
 
 struct EntryEditForm;
 
@@ -20,7 +19,8 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
-class QTableWidget;
+class QTableView;
+class TFlowsheetGridModel;
 
 // Flowsheet tab: the grid of earlier visits (stgAC), the selected row's comments or
 // complications, and the way into editing.
@@ -30,7 +30,7 @@ public:
     explicit TFlowsheetPage(QWidget* parent = nullptr);
 
     QLabel* lblACAct;
-    QTableWidget* stgAC;
+    QTableView* stgAC;
     QScrollArea* sbxComm;
     QLabel* lblFS;
     QPlainTextEdit* memComm;
@@ -64,15 +64,11 @@ public:
     // Leaves edit mode and closes the edit group (after "&OK" or "&Cancel").
     void btnEditCanClick();
 
-    // Fills the grid from the flowsheet and scrolls the newest entries into view. The page
-    // reads the rows' lines from `flow`, which must outlive it or the next call.
+    // Shows the flowsheet in the grid and scrolls the newest entries into view. The grid reads
+    // its cells from `flow` as it shows them: `flow` must outlive the page or the next call.
     void ShowFlowsheet(const Flowsheet& flow);
-    // The same, but the rows past the entries, which hold empty cells, are left without
-    // cells until FillBlankRows fills them: only then is the grid complete.
-    void ShowFlowsheetEntries(const Flowsheet& flow);
-    // Fills up to `most` of the rows that ShowFlowsheetEntries left, the first ones first.
-    void FillBlankRows(int most = std::numeric_limits<int>::max());
-    int BlankRowsLeft() const;
+    // The text of a grid cell (row 0 is the first entry's).
+    QString CellText(int row, int column) const;
     // A new patient has no comments to show.
     void ShowNewPatient();
     // Whether a change of the daily dosing is still open (leaving the tab is then refused).
@@ -103,10 +99,9 @@ protected:
 private:
     void ScrollToTopRow();
     void SetEditMode(bool on);
-    void ShowRows(const Flowsheet& flow, bool blankRowsToo);
-    void FillRows(int from, int to);
     const Flowsheet* m_flow = nullptr;
-    int m_blankFrom = -1; // the first row left without cells, or -1
+    TFlowsheetGridModel* m_grid;
+    bool m_showingRows = false;
     std::function<bool()> m_dosingChangeOpen;
     int m_topRow = -1;
     bool m_pressOnCurrent = false;

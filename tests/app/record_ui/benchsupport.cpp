@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 
 #include <algorithm>
@@ -197,7 +197,7 @@ ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy,
     run.connectToPaintedMs = double(run.paintedNs - run.connectNs) / 1e6;
     run.stage = run.window->Session.StartupStage;
     run.points = run.window->tsDem->chrtINR->Table().Count();
-    run.rows = run.window->tsFlow->stgAC->rowCount();
+    run.rows = run.window->tsFlow->stgAC->model()->rowCount();
     return run;
 }
 

@@ -23,7 +23,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 using testsupport::JournalEntry;
@@ -105,9 +105,8 @@ protected:
         return lines;
     }
 
-    static QString Cell(QTableWidget* grid, int row, int column) {
-        const QTableWidgetItem* item = grid->item(row, column);
-        return item ? item->text() : QString();
+    static QString Cell(QTableView* grid, int row, int column) {
+        return grid->model()->index(row, column).data().toString();
     }
 
     // Edit mode on and grid row `row` (the header row counts as 0) opened.

@@ -28,7 +28,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QValueAxis>
@@ -316,24 +316,25 @@ TEST(FlowsheetPageTest, RowsShowTheirCommentsOrComplications) {
     TFlowsheetPage page;
     const Flowsheet flow = ParseFlowsheet(kTwoEntries);
     page.ShowFlowsheet(flow);
-    ASSERT_EQ(page.stgAC->rowCount(), 4);
-    EXPECT_EQ(page.stgAC->columnCount(), 5);
-    EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
-    EXPECT_EQ(page.stgAC->item(0, 4)->text(), " *");
-    EXPECT_EQ(page.stgAC->item(1, 2)->text(), "in person");
+    const QAbstractItemModel* model = page.stgAC->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(model->columnCount(), 5);
+    EXPECT_EQ(page.CellText(0, 0), "01/02/24");
+    EXPECT_EQ(page.CellText(0, 4), " *");
+    EXPECT_EQ(page.CellText(1, 2), "in person");
 
-    page.stgAC->setCurrentCell(0, 4);
+    page.stgAC->setCurrentIndex(model->index(0, 4));
     EXPECT_EQ(page.lblFS->text(), "Complications Noted:");
     EXPECT_EQ(page.memComm->toPlainText(), "Minor Bleed");
-    page.stgAC->setCurrentCell(0, 0);
+    page.stgAC->setCurrentIndex(model->index(0, 0));
     EXPECT_EQ(page.lblFS->text(), "Comments:");
     EXPECT_EQ(page.memComm->toPlainText(), "INR 2.5, stable.\nNext draw: 01/09/24 -DC");
-    page.stgAC->setCurrentCell(1, 4);
+    page.stgAC->setCurrentIndex(model->index(1, 4));
     EXPECT_EQ(page.lblFS->text(), "Comments:");
     EXPECT_EQ(page.memComm->toPlainText(), "none");
     EXPECT_TRUE(boxes.shown.isEmpty());
 
-    page.stgAC->setCurrentCell(3, 1);
+    page.stgAC->setCurrentIndex(model->index(3, 1));
     ASSERT_EQ(boxes.shown.size(), 1);
     EXPECT_EQ(boxes.shown[0].text, "No results for this entry");
     EXPECT_EQ(boxes.shown[0].caption, "No Results");
@@ -381,70 +382,40 @@ TEST(RecordLoaderTest, LabPointsArePlottedWhenAskedForOrWithTheOutsideInrs) {
     }
 }
 
-// The grid's cells answer as cells holding their texts do, for every role; a text set after
-// an edit, an emptied one too, replaces the first.
-TEST(FlowsheetPageTest, CellsAnswerAsPlainItemsAndTakeEditedTexts) {
+// The grid's cells answer as cells holding their texts do, for every role, the rows past the
+// entries as empty ones a screen reader reads as blank; an entry shown again after an edit, an
+// emptied text too, reads anew.
+TEST(FlowsheetPageTest, CellsAnswerAsPlainCellsAndShowEditedTexts) {
     TFlowsheetPage page;
     Flowsheet flow = ParseFlowsheet(kTwoEntries);
     page.ShowFlowsheet(flow);
     const QAbstractItemModel* model = page.stgAC->model();
-    for (int row = 0; row < page.stgAC->rowCount(); ++row)
+    ASSERT_EQ(model->rowCount(), 4);
+    EXPECT_EQ(page.stgAC->currentIndex(), model->index(0, 0));
+    for (int row = 0; row < model->rowCount(); ++row)
         for (int c = 0; c < 5; ++c) {
-            const QTableWidgetItem* cell = page.stgAC->item(row, c);
-            ASSERT_TRUE(cell);
-            const TGridCell plain(cell->text());
-            EXPECT_EQ(cell->flags(), plain.flags());
+            const QModelIndex cell = model->index(row, c);
+            const TGridCell plain(page.CellText(row, c));
+            EXPECT_EQ(model->flags(cell), plain.flags()) << row << c;
             for (int role :
                  {Qt::DisplayRole, Qt::EditRole, Qt::AccessibleTextRole, Qt::ToolTipRole,
-                  Qt::FontRole, Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole}) {
-                EXPECT_EQ(cell->data(role), plain.data(role)) << row << c << role;
-                EXPECT_EQ(model->index(row, c).data(role), plain.data(role)) << row << c << role;
+                  Qt::FontRole, Qt::TextAlignmentRole, Qt::BackgroundRole, Qt::CheckStateRole})
+                EXPECT_EQ(cell.data(role), plain.data(role)) << row << c << role;
+            if (row >= 2) {
+                EXPECT_EQ(cell.data().toString(), "") << row << c;
+                EXPECT_EQ(cell.data(Qt::AccessibleTextRole).toString(), "blank") << row << c;
             }
-            const std::unique_ptr<QTableWidgetItem> copy(cell->clone());
-            EXPECT_EQ(copy->text(), cell->text());
         }
+    EXPECT_EQ(page.CellText(1, 2), "in person");
 
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     flow.Entries[0].Inr = "3.0";
     flow.Entries[0].PatientNotice.clear();
     page.ShowEditedRow(1);
-    EXPECT_EQ(page.stgAC->item(0, 1)->text(), "3.0");
+    EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(model->index(0, 1).data(Qt::EditRole).toString(), "3.0");
-    EXPECT_EQ(page.stgAC->item(0, 2)->text(), "");
     EXPECT_EQ(model->index(0, 2).data().toString(), "");
-    EXPECT_EQ(page.stgAC->item(0, 0)->text(), "01/02/24");
-}
-
-// The rows past the entries can be filled later, a part at a time; the grid is then the one
-// filled at once.
-TEST(FlowsheetPageTest, RowsPastTheEntriesFilledLaterMakeTheSameGrid) {
-    const Flowsheet flow = ParseFlowsheet(kTwoEntries);
-    TFlowsheetPage whole, later;
-    whole.ShowFlowsheet(flow);
-    EXPECT_EQ(whole.BlankRowsLeft(), 0);
-    later.ShowFlowsheetEntries(flow);
-    ASSERT_EQ(later.stgAC->rowCount(), 4);
-    EXPECT_EQ(later.BlankRowsLeft(), 2);
-    EXPECT_TRUE(later.stgAC->item(1, 4));
-    EXPECT_FALSE(later.stgAC->item(2, 0));
-    later.FillBlankRows(1);
-    EXPECT_TRUE(later.stgAC->item(2, 4));
-    EXPECT_FALSE(later.stgAC->item(3, 0));
-    EXPECT_EQ(later.BlankRowsLeft(), 1);
-    later.FillBlankRows();
-    EXPECT_EQ(later.BlankRowsLeft(), 0);
-    later.FillBlankRows(); // nothing left to fill
-
-    ASSERT_EQ(later.stgAC->rowCount(), whole.stgAC->rowCount());
-    EXPECT_EQ(later.stgAC->currentIndex(), later.stgAC->model()->index(0, 0));
-    for (int row = 0; row < whole.stgAC->rowCount(); ++row)
-        for (int c = 0; c < 5; ++c) {
-            const QTableWidgetItem* want = whole.stgAC->item(row, c);
-            const QTableWidgetItem* got = later.stgAC->item(row, c);
-            ASSERT_TRUE(want && got) << row << " " << c;
-            EXPECT_EQ(got->text(), want->text()) << row << " " << c;
-            EXPECT_EQ(got->flags(), want->flags()) << row << " " << c;
-            EXPECT_EQ(got->data(Qt::AccessibleTextRole), want->data(Qt::AccessibleTextRole));
-        }
+    EXPECT_EQ(model->index(0, 0).data().toString(), "01/02/24");
 }
 
 // A click selects its cell even when that cell is already the current one, and taking the
@@ -457,7 +428,7 @@ TEST(FlowsheetPageTest, EveryClickSelectsItsCell) {
     f.window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.window));
     f.tabs->setCurrentWidget(f.page);
-    QTableWidget* grid = f.page->stgAC;
+    QTableView* grid = f.page->stgAC;
     grid->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(f.page->memComm->toPlainText(), "");
 
@@ -484,7 +455,7 @@ TEST(FlowsheetPageTest, GridSettings) {
     QStringList headers;
     QList<int> widths;
     for (int c = 0; c < 5; ++c) {
-        headers << page.stgAC->horizontalHeaderItem(c)->text();
+        headers << page.stgAC->model()->headerData(c, Qt::Horizontal).toString();
         widths << page.stgAC->columnWidth(c);
     }
     EXPECT_EQ(headers, (QStringList{"INR date", "INR", "Pt Notice", "TWD", "Comp"}));

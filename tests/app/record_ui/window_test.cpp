@@ -44,7 +44,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -87,9 +87,8 @@ protected:
         QSqlDatabase::removeDatabase("record-edit");
     }
 
-    static QString ItemText(QTableWidget* grid, int row, int column) {
-        const QTableWidgetItem* item = grid->item(row, column);
-        return item ? item->text() : QString();
+    static QString ItemText(QTableView* grid, int row, int column, int role = Qt::DisplayRole) {
+        return grid->model()->index(row, column).data(role).toString();
     }
 };
 
@@ -134,8 +133,9 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
 
     // Grid: 40 entries, oldest first, then empty rows.
     TFlowsheetPage* flow = window->tsFlow;
-    QTableWidget* grid = flow->stgAC;
-    ASSERT_GT(grid->rowCount(), 40);
+    QTableView* grid = flow->stgAC;
+    const int rows = grid->model()->rowCount();
+    ASSERT_GT(rows, 40);
     EXPECT_EQ(ItemText(grid, 0, 1), "2.4");
     EXPECT_EQ(ItemText(grid, 0, 2), "phone");
     EXPECT_EQ(ItemText(grid, 0, 3), "32.5");
@@ -143,24 +143,21 @@ TEST_F(RecordWindowTest, EstablishedPatientOpensWithHisRecord) {
     EXPECT_FALSE(ItemText(grid, 39, 0).isEmpty());
     EXPECT_TRUE(ItemText(grid, 40, 0).isEmpty());
     // Every row past the entries has its five cells, which a screen reader reads as blank.
-    for (int row = 40; row < grid->rowCount(); ++row)
-        for (int c = 0; c < 5; ++c) {
-            const QTableWidgetItem* cell = grid->item(row, c);
-            ASSERT_TRUE(cell) << row << " " << c;
-            EXPECT_EQ(cell->data(Qt::AccessibleTextRole).toString(), "blank") << row << " " << c;
-        }
+    for (int row = 40; row < rows; ++row)
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ(ItemText(grid, row, c, Qt::AccessibleTextRole), "blank") << row << " " << c;
     EXPECT_EQ(ItemText(grid, 12, 4), " *");
     EXPECT_EQ(ItemText(grid, 11, 4), "");
 
-    grid->setCurrentCell(12, 4);
+    grid->setCurrentIndex(grid->model()->index(12, 4));
     EXPECT_EQ(flow->lblFS->text(), "Complications Noted:");
     const QStringList complications = flow->memComm->toPlainText().split('\n');
     ASSERT_EQ(complications.size(), 3);
     EXPECT_TRUE(complications[0].startsWith("Date of complication: "));
     EXPECT_EQ(complications[1], "Minor Bleed");
-    grid->setCurrentCell(11, 4);
+    grid->setCurrentIndex(grid->model()->index(11, 4));
     EXPECT_EQ(flow->lblFS->text(), "Comments:");
-    grid->setCurrentCell(0, 0);
+    grid->setCurrentIndex(grid->model()->index(0, 0));
     EXPECT_EQ(flow->lblFS->text(), "Comments:");
     EXPECT_EQ(flow->memComm->toPlainText().section('\n', 0, 0),
               "INR 2.4, no missed doses, no bleeding.");

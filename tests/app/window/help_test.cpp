@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -163,8 +163,10 @@ TEST(HelpContentsTest, ListsLinksInsideListsWithTheirDepth) {
 TEST(TabKeysTest, CtrlTabChangesTheMainTabFromAnyControl) {
     ScriptedMessageBox boxes;
     auto w = ShownFrame();
-    QTableWidget* grid = w->tsFlow->stgAC;
-    grid->setRowCount(3);
+    QTableView* grid = w->tsFlow->stgAC;
+    static Flowsheet rows; // three empty rows
+    rows.GridRowCount = 4;
+    w->tsFlow->ShowFlowsheet(rows);
     struct Case {
         int from;
         QWidget* focus;
@@ -185,7 +187,7 @@ TEST(TabKeysTest, CtrlTabChangesTheMainTabFromAnyControl) {
         SCOPED_TRACE(i);
         w->pcMain->setCurrentIndex(c.from);
         QWidget* focus = c.focus ? c.focus : w->pcMain->currentWidget();
-        if (focus == grid) grid->setCurrentCell(0, 0);
+        if (focus == grid) grid->setCurrentIndex(grid->model()->index(0, 0));
         focus->setFocus();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return focus->hasFocus() || focus->isAncestorOf(QApplication::focusWidget()); }));
@@ -195,7 +197,7 @@ TEST(TabKeysTest, CtrlTabChangesTheMainTabFromAnyControl) {
         EXPECT_EQ(w->pcMain->currentIndex(), c.to);
         EXPECT_EQ(w->tsInfo->pcInfo->currentIndex(), inner);
         if (focus == grid) {
-            EXPECT_EQ(grid->currentColumn(), 0);
+            EXPECT_EQ(grid->currentIndex().column(), 0);
         }
     }
 }
