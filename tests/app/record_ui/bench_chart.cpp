@@ -2,6 +2,10 @@
 // INRs), in a fresh process.
 //
 //   bench_chart [rounds]       (default 5)
+//   valgrind --tool=callgrind --collect-atstart=no bench_chart --callgrind
+//
+// The second form counts the instructions of the first window and of one later window, each from
+// creating the window to the chart's first paint, and dumps each to its own callgrind file.
 //
 // The first window of the process, then `rounds` more: client CPU from creating the main window
 // to the chart's first paint, resident memory then, and a resize of the chart (laid out and
@@ -14,6 +18,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name)
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -74,9 +85,21 @@ int PaintsAtStartup(ClientRun& run) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const bool callgrind = argc > 1 && qstrcmp(argv[1], "--callgrind") == 0;
+    const int rounds = argc > 1 && !callgrind ? std::max(1, atoi(argv[1])) : 5;
     Workplace place;
     if (!place.ok()) return 1;
+    if (callgrind) {
+        for (const char* profiled : {"first window", "later window"}) {
+            CALLGRIND_TOGGLE_COLLECT;
+            ClientRun run = OpenClient(place.port(), kTenTimesDfn);
+            CALLGRIND_TOGGLE_COLLECT;
+            CALLGRIND_DUMP_STATS_AT(profiled);
+            CloseClient(run);
+        }
+        std::printf("The first window and a later one collected (see the callgrind files)\n");
+        return 0;
+    }
     const double before = ResidentMiB();
 
     ClientRun first = OpenClient(place.port(), kTenTimesDfn);
