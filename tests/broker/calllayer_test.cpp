@@ -1,4 +1,5 @@
 #include "brokerfixture.h"
+#include "transport.h"
 
 #include <QSignalSpy>
 #include <cmath>
@@ -167,6 +168,33 @@ TEST_F(CallLayerTest, SwitchedContextIsRestoredBeforeTheNextCall) {
     EXPECT_EQ(server.Count("KRP CREATE CONTEXT"), before + 1);
     EXPECT_EQ(CurrentContext(), BaseContext());
     EXPECT_EQ(server.Names().last(), "QVZT HELLO");
+}
+
+// Calls sent ahead are each asked once, in their order, with the arguments of the calls that
+// take their replies (a list among them); none goes ahead of a context that is restored first.
+TEST_F(CallLayerTest, CallsSentAheadAreAskedOnceEach) {
+    DIRAVOVOZerivu& broker = SessionBroker();
+    const QStringList lines = {"first", "second"};
+    const qsizetype before = server.Requests().size();
+    SendCallsAhead({{"QVZT HELLO", {"x"}}, {"QVZT HELLO", {lines}}, {"QVZT HELLO", {"z"}}});
+    EXPECT_EQ(SocketTable::RepliesSentAhead(broker.Socket), 3);
+    EXPECT_EQ(CallRemoteValue("QVZT HELLO", {"x"}), "OK");
+    EXPECT_EQ(CallRemoteValue("QVZT HELLO", {lines}), "OK");
+    EXPECT_EQ(CallRemoteValue("QVZT HELLO", {"z"}), "OK");
+    EXPECT_EQ(SocketTable::RepliesSentAhead(broker.Socket), 0);
+    const QList<FakeNorvane::Request> sent = server.Requests().mid(before);
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[0].params[0].value, "x");
+    ASSERT_EQ(sent[1].params[0].kind, '2');
+    EXPECT_EQ(sent[1].params[0].entries.size(), 2);
+    EXPECT_EQ(sent[2].params[0].value, "z");
+
+    ASSERT_TRUE(SwitchContext("OTHER CONTEXT"));
+    SendCallsAhead({{"QVZT HELLO", {"y"}}});
+    EXPECT_EQ(SocketTable::RepliesSentAhead(broker.Socket), 0);
+    CallRemote("QVZT HELLO", {"y"});
+    EXPECT_EQ(server.Names().mid(server.Names().size() - 2),
+              (QStringList{"KRP CREATE CONTEXT", "QVZT HELLO"}));
 }
 
 TEST_F(CallLayerTest, CallLogLayout) {
