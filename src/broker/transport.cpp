@@ -549,7 +549,7 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
     }
     // A reply still owed on this connection (whichever broker's call it was) comes first, then
     // those of requests sent ahead: this exchange's own, or none of them.
-    const auto connectionLost = [this] {
+    const auto connectionLost = [] {
         CursorNormal();
         throw NetError(QStringLiteral("recv"), 10053);
     };
