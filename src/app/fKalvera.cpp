@@ -306,9 +306,8 @@ void TfrmKalvera::StartupSequence() {
         GoOn();
         m_lockAsked = true;
         {
-            // The record as read so far is shown while the server takes the lock: what the
-            // flowsheet changes is then all that is left to show.
-            const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
+            // The window is polished for its showing while the server takes the lock.
+            const TWhileAwaitingReply meanwhile([this] { ensurePolished(); });
             CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
         }
         m_lockAsked = false;
@@ -326,12 +325,10 @@ void TfrmKalvera::StartupSequence() {
         EnsureBroker().Results().clear();
         QStringList flowsheet;
         {
-            // The chart's points are plotted and the window is polished for its showing while
-            // the server reads the flowsheet, the longest wait of the start-up.
-            const TWhileAwaitingReply meanwhile([this] {
-                m_loader->PlotLabInrs();
-                ensurePolished();
-            });
+            // The record as read so far, the chart's points with it, is shown while the server
+            // reads the flowsheet, the longest wait of the start-up: what the flowsheet changes
+            // is then all that is left to show.
+            const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
             flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
         }
         m_loader->ApplyFlowsheet(flowsheet);
