@@ -391,9 +391,8 @@ void Connection::HandleConnect(const WireMessage& message) {
 void Connection::Send(const QByteArray& bytes) {
     if (m_socket->state() != QAbstractSocket::ConnectedState) return;
     m_socket->write(bytes);
-    // Out at once: a workstation that sent several requests ahead reads this reply while the
-    // next is being answered.
-    m_socket->flush();
+    // A workstation that sent requests ahead reads this reply while the next is answered.
+    if (m_reader.HasPartial()) m_socket->flush();
 }
 
 void Connection::SendAndClose(const QByteArray& bytes) {
