@@ -13,7 +13,7 @@
 // client sends. Then, round after round against the same server, the client opens the patient
 // (from its first connect to the main window shown) and a raw replayer sends the captured bytes
 // on a plain socket, each after the previous reply's end byte; the two take turns at going first.
-// Printed: the medians and their ratio, where the client's own time between replies goes, and
+// Printed: the medians and their ratio, where the server waited for the client, and
 // how much of the program file the splash window and the about box read.
 
 #include "about.h"
@@ -54,19 +54,23 @@ void Record(Patient& p, quint16 port) {
     p.recordedRun = std::move(run);
 }
 
-// Where the client spent its own time in the recorded run: before each request (after the
-// previous reply's end) and from the last reply to the window shown; parts of 0.5 ms or more.
+// Where the server waited for the client in the recorded run: the times no request was
+// outstanding, each before the request that ended it or from the last reply to the window
+// shown (a request sent ahead of earlier replies waits on nobody); parts of 0.5 ms or more.
 QString OwnTime(const Patient& p) {
     std::vector<std::pair<double, QString>> parts;
     double total = 0;
-    qint64 since = p.recordedRun.connectNs;
+    qint64 busyUntil = p.recordedRun.connectNs;
     for (size_t i = 0; i < p.timed && i < p.recorded.size(); ++i) {
-        const double ms = double(p.recorded[i].sentNs - since) / 1e6;
-        total += ms;
-        parts.push_back({ms, "before " + ProcedureOf(p.recorded[i].request)});
-        since = p.recorded[i].replyEndNs;
+        const Exchange& e = p.recorded[i];
+        if (e.sentNs > busyUntil) {
+            const double ms = double(e.sentNs - busyUntil) / 1e6;
+            total += ms;
+            parts.push_back({ms, "before " + ProcedureOf(e.request)});
+        }
+        busyUntil = std::max(busyUntil, e.replyEndNs);
     }
-    const double tail = double(p.recordedRun.shownNs - since) / 1e6;
+    const double tail = double(std::max<qint64>(0, p.recordedRun.shownNs - busyUntil)) / 1e6;
     total += tail;
     parts.push_back({tail, QStringLiteral("last reply to shown")});
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) { return a > b; });
@@ -182,8 +186,8 @@ int main(int argc, char** argv) {
         std::printf("  %-44s %zu requests: replay %.1f ms, client %.1f ms, ratio %.2f "
                     "(goal <= 1.10)\n",
                     p.name, p.timed, Median(p.replay), Median(p.client), Median(p.ratio));
-    std::printf("The client's own time between replies in a recorded run, and the slowest "
-                "replies of the replay (ms):\n");
+    std::printf("The client's own time in a recorded run (while no request was outstanding), and "
+                "the slowest replies of the replay (ms):\n");
     for (const Patient& p : patients)
         std::printf("  %s\n    client: %s\n    replay:%s\n", p.name, qPrintable(OwnTime(p)),
                     qPrintable(SlowestReplies(p)));

@@ -217,6 +217,7 @@ struct RecordingProxy::State {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::vector<Exchange> exchanges;
+    size_t answered = 0; // the exchanges whose reply has ended
     std::thread thread;
 
     void Run() {
@@ -253,8 +254,11 @@ struct RecordingProxy::State {
                         exchanges.push_back({pending.left(end + 1), now, 0});
                         pending.remove(0, end + 1);
                     }
-                } else if (buffer[size_t(n - 1)] == kEOT && !exchanges.empty()) {
-                    exchanges.back().replyEndNs = now;
+                } else {
+                    // Replies come in the order of their requests, also of those sent ahead.
+                    for (ssize_t i = 0; i < n; ++i)
+                        if (buffer[size_t(i)] == kEOT && answered < exchanges.size())
+                            exchanges[answered++].replyEndNs = now;
                 }
             }
         }
