@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <deque>
@@ -461,10 +460,14 @@ bool TKRPWinsock::DiscardOwedReply(int handle) {
 }
 
 bool TKRPWinsock::DiscardRepliesSentAhead(int handle) {
+    return DiscardRepliesSentAhead(handle, OwedReplyLimit);
+}
+
+bool TKRPWinsock::DiscardRepliesSentAhead(int handle, int seconds) {
     Connection* c = Find(handle);
     while (c && !c->ahead.empty()) {
         Wire::ReplyReader reply;
-        if (!ReadDiscarded(*c, reply, OwedReplyLimit, MaxReplySize)) {
+        if (!ReadDiscarded(*c, reply, seconds, MaxReplySize)) {
             SocketTable::Close(handle);
             return false;
         }
@@ -630,12 +633,9 @@ void TKRPWinsock::CloseTransport(int socket) {
     try {
         // A connection that still owes a reply is not kept waiting for it just to say good-bye;
         // replies to requests sent ahead are dropped within the good-bye's own limit.
-        if (socket > 0 && SocketTable::IsOpen(socket) && !SocketTable::OwesReply(socket)) {
-            const int owedLimit =
-                std::exchange(OwedReplyLimit, qMin(OwedReplyLimit, kGoodbyeLimitSeconds));
-            const auto restore = qScopeGuard([&] { OwedReplyLimit = owedLimit; });
+        if (socket > 0 && SocketTable::IsOpen(socket) && !SocketTable::OwesReply(socket) &&
+            DiscardRepliesSentAhead(socket, qMin(OwedReplyLimit, kGoodbyeLimitSeconds)))
             Exchange(socket, Wire::DisconnectRequest(MessagePrefix != QLatin1String("{KRP}")));
-        }
     } catch (...) {
         // The good-bye is a courtesy; the session ends either way.
     }

@@ -62,8 +62,9 @@ public:
     // them, and a failed write closes the connection, as the next exchange will find.
     bool SendAhead(int socket, const QList<QByteArray>& requests);
     // Reads and discards the replies of requests sent ahead that no exchange took, each within
-    // OwedReplyLimit. False when one did not come: the connection is then closed.
+    // OwedReplyLimit (or `seconds`). False when one did not come: the connection is then closed.
     bool DiscardRepliesSentAhead(int socket);
+    bool DiscardRepliesSentAhead(int socket, int seconds);
     // Sends the good-bye and closes; never raises.
     void CloseTransport(int socket);
     [[noreturn]] void RaiseNetError(const QString& action, int code);

@@ -55,6 +55,7 @@ public:
         m_rows = std::max(0, rows);
         endResetModel();
     }
+    const Flowsheet* Flow() const { return m_flow; }
     void RowChanged(int row) {
         if (row >= 0 && row < m_rows) emit dataChanged(index(row, 0), index(row, kColumns - 1));
     }
@@ -123,7 +124,7 @@ TFlowsheetPage::TFlowsheetPage(QWidget* parent) : QWidget(parent) {
     stgAC = Named(new QTableView(this), "stgAC", 6, 22, 292, 328);
     m_grid = new TFlowsheetGridModel(stgAC);
     stgAC->setModel(m_grid);
-    for (int c = 0; c < 5; ++c)
+    for (int c = 0; c < kColumns; ++c)
         stgAC->setColumnWidth(c, kColumnWidths[c]);
     stgAC->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     stgAC->horizontalHeader()->setHighlightSections(false);
@@ -218,7 +219,6 @@ bool TFlowsheetPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFlowsheetPage::ShowFlowsheet(const Flowsheet& flow) {
-    m_flow = &flow;
     m_showingRows = true;
     m_grid->Show(&flow, flow.GridRowCount - 1);
     // The first data cell is current from the start, so that taking the focus selects nothing.
@@ -256,7 +256,8 @@ void TFlowsheetPage::SetTextTabStops() {
 
 void TFlowsheetPage::stgACSelectCell(int column, int row) {
     static const Flowsheet none;
-    const CellSelection s = SelectCell(m_flow ? *m_flow : none, column, row);
+    const Flowsheet* flow = m_grid->Flow();
+    const CellSelection s = SelectCell(flow ? *flow : none, column, row);
     lblFS->setText(s.Caption);
     memComm->setPlainText(s.Lines.join('\n'));
     memComm->moveCursor(QTextCursor::Start);
@@ -336,8 +337,9 @@ EntryEditForm TFlowsheetPage::EditForm() const {
 }
 
 void TFlowsheetPage::ShowEditedRow(int row) {
-    if (!m_flow || row < 1 || row > m_flow->EntryCount()) return;
-    const FlowsheetEntry& e = m_flow->Entries[row - 1];
+    const Flowsheet* flow = m_grid->Flow();
+    if (!flow || row < 1 || row > flow->EntryCount()) return;
+    const FlowsheetEntry& e = flow->Entries[row - 1];
     m_grid->RowChanged(row - 1);
     lblFS->setText("Comments:");
     memComm->setPlainText(e.Comments.join('\n'));

@@ -99,8 +99,7 @@ protected:
 private:
     void ScrollToTopRow();
     void SetEditMode(bool on);
-    const Flowsheet* m_flow = nullptr;
-    TFlowsheetGridModel* m_grid;
+    TFlowsheetGridModel* m_grid; // also holds the flowsheet shown
     bool m_showingRows = false;
     std::function<bool()> m_dosingChangeOpen;
     int m_topRow = -1;
