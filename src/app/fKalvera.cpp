@@ -1,8 +1,10 @@
 #include "fKalvera.h"
 
+#include "access.h"
 #include "brokererror.h"
 #include "callhistory.h"
 #include "calllayer.h"
+#include "dates.h"
 #include "exceptions.h"
 #include "fileinfo.h"
 #include "flowsheet.h"
@@ -35,11 +37,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -145,7 +149,21 @@ void TfrmKalvera::GoOn() const {
     if (m_terminated || m_closed) throw TRunEnded();
 }
 
+void TfrmKalvera::ShowHoldingPaint() {
+    if (isVisible()) return;
+    setUpdatesEnabled(false);
+    m_paintHeld = true;
+    show();
+}
+
+void TfrmKalvera::EndPaintHold() {
+    if (!std::exchange(m_paintHeld, false)) return;
+    setUpdatesEnabled(true);
+}
+
 void TfrmKalvera::StartupSequence() {
+    // However the start-up ends, a window it showed paints.
+    const auto paint = qScopeGuard([this] { EndPaintHold(); });
     // Every message box (the call layer's included) runs the idle timer, whose time-out may
     // close the window and end the run meanwhile; every call checks first.
     const auto value = [this](const QString& name, const TRPCArgs& args = {}) {
@@ -325,16 +343,22 @@ void TfrmKalvera::StartupSequence() {
         EnsureBroker().Results().clear();
         QStringList flowsheet;
         {
-            // The record as read so far, the chart's points with it, is shown while the server
-            // reads the flowsheet, the longest wait of the start-up: what the flowsheet changes
-            // is then all that is left to show.
-            const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
+            // The record as read so far, the chart's points with it, is shown, and the window
+            // with it, while the server reads the flowsheet, the longest wait of the start-up:
+            // what the flowsheet and the reads after it change is then all that is left to
+            // show. Nothing is painted before the start-up ends.
+            const TWhileAwaitingReply meanwhile([this] {
+                ShowVisit();
+                ShowHoldingPaint();
+            });
             flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
         }
-        m_loader->ApplyFlowsheet(flowsheet);
-        SendCallsAhead({{"QVZT1 OUTINR", {m_loader->OutsideINRQuery()}},
+        // The reads after the flowsheet go out before it is parsed: the outside INRs' query
+        // needs only each row's result.
+        SendCallsAhead({{"QVZT1 OUTINR", {OutsideInrQueryOfReply(flowsheet, Dates::Now())}},
                         {"QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}},
                         {"QVZT2 SHOWRATE", {Session.PatientDFN}}});
+        m_loader->ApplyFlowsheet(flowsheet);
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.
         if (const FlowsheetEntry* last = Visit.Flow.Last(); last && last->OutsideLab())
@@ -359,19 +383,30 @@ void TfrmKalvera::StartupSequence() {
     try {
         m_loader->ApplyOutsideInrs(lines("QVZT1 OUTINR", {m_loader->OutsideINRQuery()}));
     } catch (const EBrokerError&) {
+        EndPaintHold();
         ShowMessageBox("A problem was encountered communicating with the servers.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
 
-    // Percent in goal of stable visits.
-    tsDem->ShowPercentInGoal(value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    // Percent in goal of stable visits; the flowsheet and the outside INRs show meanwhile.
+    {
+        const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
+        tsDem->ShowPercentInGoal(
+            value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
+    }
 
     // The new-entry panel takes the header's values.
     ShowVisit();
     UpdateNewEntryPanel();
 
-    // The show rate.
-    tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    // The show rate. A window shown before the start-up's last changes takes its accessibility
+    // texts again meanwhile: nothing after changes them.
+    {
+        const TWhileAwaitingReply meanwhile([this] {
+            if (isVisible()) AttachAccessibility(this);
+        });
+        tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
+    }
     GoOn();
 
     // The Last INR panel against the goal.
@@ -384,10 +419,12 @@ void TfrmKalvera::StartupSequence() {
     if (SystemScreenReaderActive()) SetStaticTextTabStopTrue();
     Access::StartScreenReaderWatch();
 
-    // Start-up complete.
+    // Start-up complete. A window the start-up showed was raised and activated as it was shown.
     GoOn();
-    raise();
-    activateWindow();
+    if (!m_paintHeld) {
+        raise();
+        activateWindow();
+    }
     Session.StartupStage = kStageComplete;
 }
 

@@ -235,6 +235,10 @@ private:
     std::shared_ptr<TFilingSteps> m_filingSteps;
     std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
+    // Shows the window while the start-up goes on: it paints once the start-up has ended
+    // (EndPaintHold), with everything the start-up read.
+    void ShowHoldingPaint();
+    void EndPaintHold();
     // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
     // ended): the start-up does no further step.
     void GoOn() const;
@@ -259,4 +263,5 @@ private:
     bool m_closingOnTimeout = false;
     bool m_lockAsked = false; // "QVZT1 LOCK" was sent and its answer never came
     bool m_stayOnTop = false;
+    bool m_paintHeld = false;
 };

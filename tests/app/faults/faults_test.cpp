@@ -278,6 +278,14 @@ TEST_F(WindowFaultsTest, FailuresThatEndTheStartup) {
          70,
          false,
          "QVZT1 FLOWTT"},
+        // After the window has been shown and the last reads sent ahead.
+        {"percent in goal closed mid-reply",
+         "QVZT1 PCGOAL:close-mid-reply:1",
+         {},
+         "Error encountered.\r\nFunction was: connection lost\r\nError was: WSAECONNRESET",
+         70,
+         false,
+         "QVZT1 PCGOAL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +302,8 @@ TEST_F(WindowFaultsTest, FailuresThatEndTheStartup) {
             EXPECT_EQ(signon.Messages, QStringList{c.error});
         }
         EXPECT_EQ(server.journal().last().procedure, c.lastCall);
+        // However the start-up ended, a window it showed paints.
+        EXPECT_TRUE(window->updatesEnabled());
 
         const int before = server.journal().size();
         window->close();

@@ -114,6 +114,46 @@ TEST_F(FlowsheetTest, OutsideInrQueryTakesRecentOutsideRowsOnly) {
               "^");
 }
 
+// The query read from the reply's lines before it is parsed is the parsed one, errors included.
+TEST_F(FlowsheetTest, OutsideInrQueryOfTheReplyIsTheParsedOne) {
+    const QString outside = Row("2,1", "12/01/26", "5", "2.9", "City Lab|555|556");
+    const QList<QStringList> replies = {
+        {},
+        {outside, "Comment one", "Comment two", "Bleeding"},
+        // Lines after a row that look like rows are its comments and complications.
+        {Row("1,1", "11/01/26", "1", "2.0"), Row("0,0", "12/01/26", "9", "3.3", "Town Lab"),
+         Row("0,0", "12/02/26", "9", "3.4", "Town Lab"), outside, "c1", "c2", "Bleeding"},
+        {Row("", "11/20/26", "1", "1.9", "Town Lab"), Row("0,x", "12/01/26", "2", "2.4", "A")},
+        {Row("5,3", "12/01/26", "1", "2.0", "City Lab"), "c1"},
+        {Row("-3,0", "12/01/26", "1", "2.0"), Row("0,0", "12/02/26", "2", "2.1", "City Lab")},
+        {Row("0,0", "06/20/26", "1", "2.5", "City Lab"), Row("0,0", "12/01/27", "2", "2.5", "B"),
+         Row("0,0", "12/01/26", "3", "", "City Lab"), Row("0,0", "12/01/26", "4", "2.5", "PKovanMC"),
+         Row("0,0", "12/01/26", "5", "2.5", "KovanMC|555-0100|555-0101")},
+        {"0,0|12/01/26^1^2.6^Lab X", "0,0|12/02/26^2^2.7", "0,0|12/03/26", ""},
+        // Errors: the first row's, in the order the parse meets them.
+        {Row("two,0", "12/01/26", "1", "2.0")},
+        {Row("0,0", "", "1", "2.5", "City Lab"), Row("two,0", "12/01/26", "2", "2.0")},
+        {Row("two,0", "", "1", "2.5", "City Lab")},
+    };
+    for (const QStringList& reply : replies) {
+        SCOPED_TRACE(reply.join(" / ").toStdString());
+        QString parsed, read, parseError, readError;
+        try {
+            parsed = ParseFlowsheet(reply).OutsideINRQuery;
+        } catch (const EConvertError& e) {
+            parseError = e.Message();
+        }
+        try {
+            read = OutsideInrQueryOfReply(reply, Dates::Now());
+        } catch (const EConvertError& e) {
+            readError = e.Message();
+        }
+        EXPECT_EQ(read, parsed);
+        EXPECT_EQ(readError, parseError);
+    }
+    EXPECT_EQ(OutsideInrQueryOfReply(replies[2], Dates::Now()), "^^2.9^12/01/26");
+}
+
 TEST_F(FlowsheetTest, LastEntryGivesLabAndDosing) {
     const Flowsheet f = ParseFlowsheet({Row("0,0", "11/01/26", "1", "2.0"),
                                         Row("0,0", "12/01/26", "2", "2.4", "City Lab||555-9")});

@@ -27,13 +27,34 @@ bool IsOutsideLocation(const QString& location) {
     return !location.isEmpty() && !IsHomeLab(location);
 }
 
+namespace {
+
+// Piece 1 of a row: its counts before the first "|", its INR date after it.
+struct CountsAndDate {
+    QStringView Counts, InrDate;
+};
+CountsAndDate SplitFirstPiece(QStringView first) {
+    const qsizetype bar = first.indexOf('|');
+    if (bar < 0) return {first, {}};
+    return {first.left(bar), first.mid(bar + 1)};
+}
+
+// An INR from a laboratory other than the home labs, dated less than six whole months from
+// `now`.
+bool RecentOutsideResult(QStringView inr, QStringView location, QStringView inrDate,
+                         const QDateTime& now) {
+    return !inr.isEmpty() && !IsHomeLab(location.toString()) &&
+           WholeMonthsFrom(ReadResultDate(inrDate.toString()), now) < 6;
+}
+
+} // namespace
+
 FlowsheetEntry FlowsheetEntry::FromRow(const QString& row) {
     FlowsheetEntry e;
     const TPieces piece(row, '^');
-    const QStringView first = piece.View(1);
-    const qsizetype bar = first.indexOf('|');
-    e.Counts = (bar < 0 ? first : first.left(bar)).toString();
-    e.InrDate = bar < 0 ? QString() : first.mid(bar + 1).toString();
+    const CountsAndDate first = SplitFirstPiece(piece.View(1));
+    e.Counts = first.Counts.toString();
+    e.InrDate = first.InrDate.toString();
     e.Id = piece.Piece(2);
     e.Inr = piece.Piece(3);
     const TPieces lab(piece.View(4), '|');
@@ -113,7 +134,7 @@ EntryState FlowsheetEntry::State() const {
 }
 
 bool FlowsheetEntry::RecentOutsideInr(const QDateTime& now) const {
-    return !Inr.isEmpty() && !HomeLab() && WholeMonthsFrom(InrDateValue(), now) < 6;
+    return RecentOutsideResult(Inr, Location, InrDate, now);
 }
 
 QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTime& now) {
@@ -136,15 +157,53 @@ QStringList Flowsheet::ComplicationsOf(int index) const {
     return index >= 0 && index < Entries.size() ? Entries[index].Complications : QStringList();
 }
 
+namespace {
+
+// Steps through a flowsheet reply oldest entry first: each entry's row line, then the comment
+// and complication lines its counts give ("c,k" before the "|" of its first piece). Counts
+// that would move back, or past the end, are held to the lines that exist.
+class EntryWalk {
+public:
+    explicit EntryWalk(const QStringList& lines) : m_lines(lines), m_n(int(lines.size())) {}
+    bool More() const { return m_p < m_n; }
+    const QString& Row() const { return m_lines[m_p]; }
+    // Moves past the row and its own lines, handing these over when asked for (a comment count
+    // of 0 reads as the one line "none"). A comment count that is not an integer throws
+    // EConvertError.
+    void Next(QStringView counts, QStringList* comments = nullptr,
+              QStringList* complications = nullptr) {
+        int k = 0;
+        if (!counts.isEmpty()) {
+            const TPieces piece(counts, ',');
+            const int c = StrToInt(piece.Piece(1));
+            if (c > 0) {
+                if (comments) *comments = m_lines.mid(m_p + 1, c);
+                m_p += std::min(c, m_n - 1 - m_p);
+            } else if (c == 0 && comments) {
+                *comments << QStringLiteral("none");
+            }
+            k = StrToIntDef(piece.Piece(2), -1);
+            if (k > 0 && complications) *complications = m_lines.mid(m_p + 1, k);
+        }
+        m_p += k >= 1 ? std::min(k, m_n - m_p) + 1 : 1;
+    }
+
+private:
+    const QStringList& m_lines;
+    const int m_n;
+    int m_p = 0;
+};
+
+} // namespace
+
 Flowsheet ParseFlowsheet(const QStringList& lines) {
     Flowsheet f;
-    const int n = int(lines.size());
     int latest = 0;
     const QDateTime now = Dates::Now();
 
-    int p = 0, i = 0;
-    while (p < n) {
-        const QString& row = lines[p];
+    int i = 0;
+    for (EntryWalk walk(lines); walk.More(); ++i) {
+        const QString& row = walk.Row();
         FlowsheetEntry e = FlowsheetEntry::FromRow(row);
 
         if (!e.Id.isEmpty()) {
@@ -159,27 +218,39 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         // Recent results of other laboratories are asked for as outside INRs.
         if (e.RecentOutsideInr(now)) f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
 
-        int k = 0;
-        if (!e.Counts.isEmpty()) {
-            const TPieces counts(e.Counts, ',');
-            const int c = StrToInt(counts.Piece(1));
-            if (c > 0) {
-                e.Comments = lines.mid(p + 1, c);
-                p += std::min(c, n - 1 - p);
-            } else if (c == 0) {
-                e.Comments << QStringLiteral("none");
-            }
-            k = StrToIntDef(counts.Piece(2), -1);
-            if (k > 0) e.Complications = lines.mid(p + 1, k);
-            e.Author = TPieces(row, '^').Piece(10);
-        }
+        if (!e.Counts.isEmpty()) e.Author = TPieces(row, '^').Piece(10);
+        walk.Next(e.Counts, &e.Comments, &e.Complications);
         f.Entries.append(std::move(e));
-
-        p += k >= 1 ? std::min(k, n - p) + 1 : 1;
-        ++i;
     }
-    f.GridRowCount = std::max(n, i + 1);
+    f.GridRowCount = std::max(int(lines.size()), i + 1);
     return f;
+}
+
+QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
+    QString query = QStringLiteral("^");
+    for (EntryWalk walk(lines); walk.More();) {
+        // Only pieces 1 to 4 are looked at.
+        const QStringView row = walk.Row();
+        QStringView piece[4];
+        qsizetype from = 0;
+        for (QStringView& p : piece) {
+            if (from > row.size()) break;
+            const qsizetype caret = row.indexOf('^', from);
+            p = row.mid(from, (caret < 0 ? row.size() : caret) - from);
+            from = caret < 0 ? row.size() + 1 : caret + 1;
+        }
+        const CountsAndDate first = SplitFirstPiece(piece[0]);
+        const qsizetype bar = piece[3].indexOf('|');
+        const QStringView location = bar < 0 ? piece[3] : piece[3].left(bar);
+        if (RecentOutsideResult(piece[2], location, first.InrDate, now)) {
+            query += u'^';
+            query += piece[2];
+            query += u'^';
+            query += first.InrDate;
+        }
+        walk.Next(first.Counts);
+    }
+    return query;
 }
 
 TempSaveResumption ResumeTempSave(const Flowsheet& flow) {

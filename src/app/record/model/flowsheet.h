@@ -98,6 +98,10 @@ struct Flowsheet {
 // INR.
 QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTime& now);
 
+// The same query read straight from the reply's lines, without parsing the entries: what
+// ParseFlowsheet(lines).OutsideINRQuery is at `now`, its errors included.
+QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now);
+
 // Parses the flowsheet with its cursor. A comment count that is not an integer, or the INR date
 // of an outside row that is not a date, throws EConvertError. Counts that would move the cursor
 // back, or past the end, are held to the lines that exist.
