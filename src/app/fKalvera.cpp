@@ -152,12 +152,14 @@ void TfrmKalvera::GoOn() const {
 void TfrmKalvera::ShowHoldingPaint() {
     if (isVisible()) return;
     setUpdatesEnabled(false);
+    HoldAccessibility(this);
     m_paintHeld = true;
     show();
 }
 
 void TfrmKalvera::EndPaintHold() {
     if (!std::exchange(m_paintHeld, false)) return;
+    ApplyHeldAccessibility(this);
     setUpdatesEnabled(true);
 }
 
@@ -324,8 +326,12 @@ void TfrmKalvera::StartupSequence() {
         GoOn();
         m_lockAsked = true;
         {
-            // The window is polished for its showing while the server takes the lock.
-            const TWhileAwaitingReply meanwhile([this] { ensurePolished(); });
+            // The window is polished for its showing, and takes its accessibility texts, while
+            // the server takes the lock.
+            const TWhileAwaitingReply meanwhile([this] {
+                ensurePolished();
+                AttachAccessibility(this);
+            });
             CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
         }
         m_lockAsked = false;
@@ -388,9 +394,14 @@ void TfrmKalvera::StartupSequence() {
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }
 
-    // Percent in goal of stable visits; the flowsheet and the outside INRs show meanwhile.
+    // Percent in goal of stable visits. Meanwhile the flowsheet and the outside INRs show, and
+    // a window shown early takes the accessibility texts its showing held: nothing after this
+    // changes them.
     {
-        const TWhileAwaitingReply meanwhile([this] { ShowVisit(); });
+        const TWhileAwaitingReply meanwhile([this] {
+            ShowVisit();
+            ApplyHeldAccessibility(this);
+        });
         tsDem->ShowPercentInGoal(
             value("QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}));
     }
@@ -399,14 +410,8 @@ void TfrmKalvera::StartupSequence() {
     ShowVisit();
     UpdateNewEntryPanel();
 
-    // The show rate. A window shown before the start-up's last changes takes its accessibility
-    // texts again meanwhile: nothing after changes them.
-    {
-        const TWhileAwaitingReply meanwhile([this] {
-            if (isVisible()) AttachAccessibility(this);
-        });
-        tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
-    }
+    // The show rate.
+    tsDem->ShowRateLine(value("QVZT2 SHOWRATE", {Session.PatientDFN}));
     GoOn();
 
     // The Last INR panel against the goal.

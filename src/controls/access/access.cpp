@@ -18,6 +18,7 @@
 namespace {
 
 const char* const kWired = "kalAccessWired";
+const char* const kHeld = "kalAccessHeld";
 
 QHash<QString, std::function<TAccessData()>>& Registry() {
     static QHash<QString, std::function<TAccessData()>> registry;
@@ -64,7 +65,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* w = static_cast<QWidget*>(watched);
-            if (w->isWindow()) AttachAccessibility(w);
+            if (w->isWindow() && !w->property(kHeld).toBool()) AttachAccessibility(w);
         }
         return false;
     }
@@ -238,6 +239,16 @@ TKovan508AccessibilityManager* AttachAccessibility(QWidget* window) {
     }
     manager->Apply();
     return manager;
+}
+
+void HoldAccessibility(QWidget* window) {
+    window->setProperty(kHeld, true);
+}
+
+void ApplyHeldAccessibility(QWidget* window) {
+    if (!window->property(kHeld).toBool()) return;
+    window->setProperty(kHeld, QVariant());
+    AttachAccessibility(window);
 }
 
 void InstallAccessibility() {

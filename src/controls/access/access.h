@@ -82,6 +82,11 @@ private:
 void RegisterAccessData(const QString& windowName, std::function<TAccessData()> data);
 // Attaches (once) and applies the registered manager of `window`; nullptr when it has no data.
 TKovan508AccessibilityManager* AttachAccessibility(QWidget* window);
+// A window shown while it is still being filled takes its texts once it is done: showing it
+// applies nothing until ApplyHeldAccessibility, which applies them once and ends the hold (and
+// does nothing for a window not held).
+void HoldAccessibility(QWidget* window);
+void ApplyHeldAccessibility(QWidget* window);
 // Watches windows being shown and the focus moving, for the registered windows (once per run).
 void InstallAccessibility();
 

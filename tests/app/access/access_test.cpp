@@ -174,6 +174,33 @@ TEST(AccessibilityManagerTest, RegisteredWindowGetsItsManagerWhenShown) {
     ASSERT_NE(TKovan508AccessibilityManager::Of(edit), nullptr);
 }
 
+// A window shown while it is still being filled takes its texts when the hold ends, once.
+TEST(AccessibilityManagerTest, HeldWindowTakesItsTextsWhenTheHoldEnds) {
+    InstallAccessibility();
+    RegisterAccessData("frmHeld", [] {
+        return TAccessData{{{"edtName", {}, "lblName", {}}}, {}};
+    });
+    QWidget window;
+    window.setObjectName("frmHeld");
+    QLabel* label = UiKit::Label(&window, "lblName", "Name", 4, 4, 60);
+    QLineEdit* edit = UiKit::Edit(&window, "edtName", 70, 4, 100);
+    HoldAccessibility(&window);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(NameOf(edit), "");
+    label->setText("Co-signer");
+    ApplyHeldAccessibility(&window);
+    EXPECT_EQ(NameOf(edit), "Co-signer");
+    // Ended: the next call applies nothing, the next showing applies again.
+    label->setText("Witness");
+    ApplyHeldAccessibility(&window);
+    EXPECT_EQ(NameOf(edit), "Co-signer");
+    window.hide();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(NameOf(edit), "Witness");
+}
+
 TEST(StaticTextTest, ReadsItsCaptionOrBlank) {
     QWidget window;
     TKovan508StaticText* text = StaticText(&window, "lblINRdt", {}, 4, 4, 80);
