@@ -153,6 +153,36 @@ Connection* Find(int handle) {
     return it == connections.end() ? nullptr : &it->second;
 }
 
+// Writes what the socket takes at once straight to it when nothing waits in its buffer: the
+// buffered write switches the write notifier on and off, waking the event dispatcher twice, and
+// polls before it writes. Returns the bytes written; 0 when it took none (the rest, or all,
+// then goes through the socket's buffer, which reports any failure).
+qint64 WriteDirect(QTcpSocket& socket, const char* data, qint64 size) {
+#ifdef Q_OS_UNIX
+    if (size <= 0 || socket.bytesToWrite() > 0 ||
+        socket.state() != QAbstractSocket::ConnectedState)
+        return 0;
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0) return 0;
+    const ssize_t n = ::send(int(fd), data, size_t(size), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? qint64(n) : 0;
+#else
+    Q_UNUSED(socket);
+    Q_UNUSED(data);
+    Q_UNUSED(size);
+    return 0;
+#endif
+}
+
+// Writes all of `bytes`: straight to the socket as far as it takes them, the rest buffered.
+// False when the socket refuses them.
+bool WriteAll(QTcpSocket& socket, const QByteArray& bytes) {
+    const qint64 direct = WriteDirect(socket, bytes.constData(), bytes.size());
+    if (direct == bytes.size()) return true;
+    return socket.write(bytes.constData() + direct, bytes.size() - direct) ==
+           bytes.size() - direct;
+}
+
 enum class Wait { Ready, Closed, Failed, TooLarge };
 
 // Waits until bytes can be read, the peer has closed, the socket failed or the attempt's limit
@@ -490,7 +520,7 @@ bool TKRPWinsock::SendAhead(int handle, const QList<QByteArray>& requests) {
     QByteArray bytes;
     for (const QByteArray& request : requests)
         bytes += request;
-    if (c->socket->write(bytes) != bytes.size()) {
+    if (!WriteAll(*c->socket, bytes)) {
         SocketTable::Close(handle);
         return false;
     }
@@ -501,7 +531,7 @@ bool TKRPWinsock::SendAhead(int handle, const QList<QByteArray>& requests) {
 }
 
 void TKRPWinsock::Send(QTcpSocket* socket, const QByteArray& request) {
-    if (socket->state() != QAbstractSocket::ConnectedState || socket->write(request) < 0) {
+    if (socket->state() != QAbstractSocket::ConnectedState || !WriteAll(*socket, request)) {
         NoteError(*socket);
         RaiseNetError(QStringLiteral("send"), 0);
     }

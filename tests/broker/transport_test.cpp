@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QTcpSocket>
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
@@ -252,6 +253,39 @@ TEST_F(Transport, BytesPastTheEndOfAReplyAreKept) {
     EXPECT_EQ(Call(socket), "first");
     EXPECT_EQ(Call(socket, QStringLiteral("Y"), 5), "second");
     t.CloseTransport(socket);
+}
+
+// A request larger than the socket takes at once, to a server that reads it only later, goes
+// out whole and in order, sent with its call or ahead of it.
+TEST_F(Transport, RequestLargerThanTheSocketTakesAtOnceGoesOutWhole) {
+    const QByteArray big = QByteArray(8 << 20, 'x') + "end" + char(4);
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "sent ahead" : "sent with its call");
+        QByteArray received;
+        ScriptServer server([&](ScriptServer& s) {
+            const int fd = s.Accept();
+            s.ReadRequest(fd);
+            s.Send(fd, ScriptServer::Reply("accept"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            char buffer[65536];
+            while (received.size() < big.size()) {
+                pollfd p{fd, POLLIN, 5000};
+                if (::poll(&p, 1, 5000) <= 0) break;
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n <= 0) break;
+                received.append(buffer, n);
+            }
+            s.Send(fd, ScriptServer::Reply("ok"));
+            while (!s.ReadRequest(fd).isEmpty())
+                s.Send(fd, ScriptServer::Reply(""));
+        });
+        const int socket = Open(server);
+        if (ahead) ASSERT_TRUE(t.SendAhead(socket, {big}));
+        EXPECT_EQ(t.Exchange(socket, big), "ok");
+        t.CloseTransport(socket);
+        server.Join();
+        EXPECT_TRUE(received == big) << received.size() << " bytes of " << big.size();
+    }
 }
 
 // A reply larger than the bound fails the call and closes the connection instead of growing
