@@ -6,10 +6,10 @@ namespace {
 
 // Up to nine digits with an optional minus sign (nearly every integer the server sends), read
 // directly; false for anything else, which the general reading takes.
-bool TryPlainInt(const QString& text, int& value) {
+bool TryPlainInt(QStringView text, int& value) {
     const qsizetype size = text.size();
     if (size == 0 || size > 10) return false;
-    const QChar* c = text.constData();
+    const QChar* c = text.data();
     const bool negative = c[0] == u'-';
     qsizetype i = negative ? 1 : 0;
     if (i == size || size - i > 9) return false;
@@ -25,7 +25,7 @@ bool TryPlainInt(const QString& text, int& value) {
 
 } // namespace
 
-int StrToIntDef(const QString& text, int fallback) {
+int StrToIntDef(QStringView text, int fallback) {
     int v = 0;
     if (TryPlainInt(text, v)) return v;
     bool ok = false;
@@ -33,13 +33,21 @@ int StrToIntDef(const QString& text, int fallback) {
     return ok ? v : fallback;
 }
 
-int StrToInt(const QString& text) {
+int StrToIntDef(const QString& text, int fallback) {
+    return StrToIntDef(QStringView(text), fallback);
+}
+
+int StrToInt(QStringView text) {
     int plain = 0;
     if (TryPlainInt(text, plain)) return plain;
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok) throw EConvertError("'" + text + "' is not a valid integer value");
+    if (!ok) throw EConvertError("'" + text.toString() + "' is not a valid integer value");
     return v;
+}
+
+int StrToInt(const QString& text) {
+    return StrToInt(QStringView(text));
 }
 
 namespace {

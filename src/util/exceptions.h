@@ -25,8 +25,10 @@ public:
 // Reads an integer the way the server's texts are read: surrounding blanks allowed, nothing else.
 // Throws EConvertError("'" + text + "' is not a valid integer value") otherwise.
 int StrToInt(const QString& text);
+int StrToInt(QStringView text);
 // As StrToInt, giving `fallback` instead of throwing.
 int StrToIntDef(const QString& text, int fallback);
+int StrToIntDef(QStringView text, int fallback);
 // A floating-point number ("." as separator); throws EConvertError("'" + text + "' is not a valid
 // floating point value").
 double StrToFloat(const QString& text);

@@ -280,7 +280,9 @@ TEST_F(Transport, RequestLargerThanTheSocketTakesAtOnceGoesOutWhole) {
                 s.Send(fd, ScriptServer::Reply(""));
         });
         const int socket = Open(server);
-        if (ahead) ASSERT_TRUE(t.SendAhead(socket, {big}));
+        if (ahead) {
+            ASSERT_TRUE(t.SendAhead(socket, {big}));
+        }
         EXPECT_EQ(t.Exchange(socket, big), "ok");
         t.CloseTransport(socket);
         server.Join();

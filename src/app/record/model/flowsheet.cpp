@@ -19,7 +19,7 @@ int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
 
 } // namespace
 
-bool IsHomeLab(const QString& location) {
+bool IsHomeLab(QStringView location) {
     return location == QLatin1String("KovanMC") || location == QLatin1String("PKovanMC");
 }
 
@@ -43,7 +43,7 @@ CountsAndDate SplitFirstPiece(QStringView first) {
 // `now`.
 bool RecentOutsideResult(QStringView inr, QStringView location, QStringView inrDate,
                          const QDateTime& now) {
-    return !inr.isEmpty() && !IsHomeLab(location.toString()) &&
+    return !inr.isEmpty() && !IsHomeLab(location) &&
            WholeMonthsFrom(ReadResultDate(inrDate.toString()), now) < 6;
 }
 
@@ -175,14 +175,14 @@ public:
         int k = 0;
         if (!counts.isEmpty()) {
             const TPieces piece(counts, ',');
-            const int c = StrToInt(piece.Piece(1));
+            const int c = StrToInt(piece.View(1));
             if (c > 0) {
                 if (comments) *comments = m_lines.mid(m_p + 1, c);
                 m_p += std::min(c, m_n - 1 - m_p);
             } else if (c == 0 && comments) {
                 *comments << QStringLiteral("none");
             }
-            k = StrToIntDef(piece.Piece(2), -1);
+            k = StrToIntDef(piece.View(2), -1);
             if (k > 0 && complications) *complications = m_lines.mid(m_p + 1, k);
         }
         m_p += k >= 1 ? std::min(k, m_n - m_p) + 1 : 1;

@@ -18,7 +18,7 @@ struct GridRow {
 };
 
 // The home medical centre's own laboratories: "KovanMC" and "PKovanMC".
-bool IsHomeLab(const QString& location);
+bool IsHomeLab(QStringView location);
 // A lab location that names an outside laboratory: not empty and not a home lab.
 bool IsOutsideLocation(const QString& location);
 
