@@ -325,7 +325,8 @@ QString TDUVUrizod::CallForString() {
 }
 
 bool TDUVUrizod::SendAhead(const QList<QByteArray>& requests) {
-    if (!m_connected || m_connecting || Socket == 0 || SocketTable::OwesReply(Socket)) return false;
+    if ((!m_connected && !m_connecting) || Socket == 0 || SocketTable::OwesReply(Socket))
+        return false;
     return m_transport->SendAhead(Socket, requests);
 }
 

@@ -131,7 +131,7 @@ public:
     virtual bool CreateContext(const QString& name);
     // Sends the requests of calls that only read ahead of the calls themselves, which are to
     // follow on this broker in this order (see TKRPWinsock::SendAhead). Only on a connection
-    // that is signed on and owes no reply; false when nothing was sent.
+    // that is signed on, or signing on, and owes no reply; false when nothing was sent.
     bool SendAhead(const QList<QByteArray>& requests);
     // The request bytes of a call of this broker.
     QByteArray CallRequestBytes(const QString& name, TParams& params);

@@ -27,6 +27,17 @@ QStringList RunSignonCall(TDUVUrizod& broker, const QString& name,
     return broker.Results();
 }
 
+// Sends the requests of sign-on calls without parameters that certainly follow one another,
+// in their order, ahead of the calls.
+void SendSignonReadsAhead(TDUVUrizod& broker, const QStringList& names) {
+    QList<QByteArray> requests;
+    for (const QString& name : names) {
+        TParams none;
+        requests << broker.CallRequestBytes(name, none);
+    }
+    broker.SendAhead(requests);
+}
+
 TSignonDelegate* g_delegate = nullptr;
 
 TExceptionHandler& HandlerSlot() {
@@ -381,6 +392,10 @@ bool AuthenticateUser(TDUVUrizod& broker) {
                 }
             }
             if (success) {
+                // The reads after a completed check of the codes go out together.
+                SendSignonReadsAhead(broker, {QStringLiteral("KLS GET USER INFO"),
+                                              QStringLiteral("KRP GET BROKER INFO"),
+                                              QStringLiteral("KLS DIVISION GET")});
                 LoadUserInfo(broker);
                 broker.LoadBrokerInfo();
                 if (!SelectDivision(broker, ui)) success = false;
@@ -395,6 +410,8 @@ bool AuthenticateUser(TDUVUrizod& broker) {
         finish();
 
         if (success) {
+            SendSignonReadsAhead(broker, {QStringLiteral("KLS GET USER INFO"),
+                                          QStringLiteral("KRP GET BROKER INFO")});
             LoadUserInfo(broker);
             broker.LoadBrokerInfo();
         }

@@ -75,10 +75,12 @@ TEST_F(BrokerTest, ConnectSignsOnAndLoadsUser) {
     EXPECT_EQ(broker->User().Vpid, "V1");
     EXPECT_TRUE(broker->KeepAliveTimer()->isActive());
     EXPECT_EQ(ConnectionRegistry::SocketUsers(broker->Socket), 1);
-    const QStringList names = server.Names();
-    EXPECT_EQ(names.first(), "KLS SIGNON SETUP");
-    EXPECT_TRUE(names.contains("KLS AV CODE"));
-    EXPECT_EQ(names.last(), "KRP CREATE CONTEXT");
+    // Each call once, in order; the reads after the codes' check are sent ahead together.
+    EXPECT_EQ(server.Names(),
+              QStringList({"KLS SIGNON SETUP", "KLS AV CODE", "KLS GET USER INFO",
+                           "KRP GET BROKER INFO", "KLS DIVISION GET", "KLS GET USER INFO",
+                           "KRP GET BROKER INFO", "KRP CREATE CONTEXT"}));
+    EXPECT_EQ(SocketTable::RepliesSentAhead(broker->Socket), 0);
     // The security identifier and the codes travel scrambled.
     const auto requests = server.Requests();
     EXPECT_EQ(Decrypt(requests[0].params[0].value), AccountSecurityId());
