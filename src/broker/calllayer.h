@@ -129,7 +129,7 @@ struct TRPCCall {
 // in this order, so that the server answers each while the program is still busy with the ones
 // before: the calls then take their replies without a round trip each. A call made otherwise,
 // or not at all, costs only the server's time for the one sent ahead. Nothing is sent when a
-// call would first select the base context or the broker is not signed on.
+// call would first select the base context or the broker has no open connection.
 void SendCallsAhead(const QList<TRPCCall>& calls);
 
 bool SwitchContext(const QString& name);

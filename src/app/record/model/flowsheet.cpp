@@ -47,6 +47,14 @@ bool RecentOutsideResult(QStringView inr, QStringView location, QStringView inrD
            WholeMonthsFrom(ReadResultDate(inrDate.toString()), now) < 6;
 }
 
+// One recent outside INR of "QVZT1 OUTINR"'s query: "^" INR "^" date.
+void AppendOutsideInr(QString& query, QStringView inr, QStringView inrDate) {
+    query += u'^';
+    query += inr;
+    query += u'^';
+    query += inrDate;
+}
+
 } // namespace
 
 FlowsheetEntry FlowsheetEntry::FromRow(const QString& row) {
@@ -140,7 +148,7 @@ bool FlowsheetEntry::RecentOutsideInr(const QDateTime& now) const {
 QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTime& now) {
     QString query = QStringLiteral("^");
     for (const FlowsheetEntry& e : entries)
-        if (e.RecentOutsideInr(now)) query += "^" + e.Inr + "^" + e.InrDate;
+        if (e.RecentOutsideInr(now)) AppendOutsideInr(query, e.Inr, e.InrDate);
     return query;
 }
 
@@ -216,7 +224,7 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         }
 
         // Recent results of other laboratories are asked for as outside INRs.
-        if (e.RecentOutsideInr(now)) f.OutsideINRQuery += "^" + e.Inr + "^" + e.InrDate;
+        if (e.RecentOutsideInr(now)) AppendOutsideInr(f.OutsideINRQuery, e.Inr, e.InrDate);
 
         if (!e.Counts.isEmpty()) e.Author = TPieces(row, '^').Piece(10);
         walk.Next(e.Counts, &e.Comments, &e.Complications);
@@ -242,12 +250,8 @@ QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
         const CountsAndDate first = SplitFirstPiece(piece[0]);
         const qsizetype bar = piece[3].indexOf('|');
         const QStringView location = bar < 0 ? piece[3] : piece[3].left(bar);
-        if (RecentOutsideResult(piece[2], location, first.InrDate, now)) {
-            query += u'^';
-            query += piece[2];
-            query += u'^';
-            query += first.InrDate;
-        }
+        if (RecentOutsideResult(piece[2], location, first.InrDate, now))
+            AppendOutsideInr(query, piece[2], first.InrDate);
         walk.Next(first.Counts);
     }
     return query;
