@@ -85,7 +85,20 @@ TDUVUrizod::TDUVUrizod(QObject* owner)
     ListenerPort = StrToIntDef(BrokerSetting("ListenerPort", "9200"), kDefaultListenerPort);
     m_server = BrokerSetting("Server", kDefaultServerName).left(kMaxServer);
     MaxReplySize = MaxReplySetting();
+    Init();
+}
 
+TDUVUrizod::TDUVUrizod(TDUVUrizod& settingsOf, SharedCall)
+    : QObject(&settingsOf), m_transport(std::make_unique<TKRPWinsock>()) {
+    m_clearParameters = settingsOf.m_clearParameters;
+    m_clearResults = settingsOf.m_clearResults;
+    ListenerPort = settingsOf.ListenerPort;
+    m_server = settingsOf.m_server;
+    MaxReplySize = settingsOf.MaxReplySize;
+    Init();
+}
+
+void TDUVUrizod::Init() {
     // Parameter errors name the broker ("TDUVUrizod_instance" while it has no name).
     connect(this, &QObject::objectNameChanged, this,
             [this](const QString& name) { m_params.SetOwnerName(name); });
@@ -339,7 +352,7 @@ bool TDUVUrizod::CreateContext(const QString& name) {
     SetConnected(true);
     if (!m_connected && !m_connecting) return false;
 
-    TDUVUrizod shared(this);
+    TDUVUrizod shared(*this, SharedCall{});
     shared.Socket = Socket;
     shared.MessagePrefix = MessagePrefix;
     shared.IsNewStyle = IsNewStyle;
@@ -355,8 +368,6 @@ bool TDUVUrizod::CreateContext(const QString& name) {
         ~PendingBack() { to.ReplyPending = from.ReplyPending; }
     } pendingBack{*shared.m_transport, *m_transport};
     shared.ShowErrorMsgs = ShowErrorMsgs;
-    shared.m_server = m_server;
-    shared.ListenerPort = ListenerPort;
     shared.DebugMode = DebugMode;
     shared.SetRemoteProcedure(QStringLiteral("KRP CREATE CONTEXT"));
     shared.Param(0).Kind = literal;

@@ -146,6 +146,11 @@ public:
     int LastPort() const { return m_lastPort; }
 
 private:
+    // A broker for one call on `settingsOf`'s connection, with its settings: nothing is read
+    // from the registry again.
+    struct SharedCall {};
+    TDUVUrizod(TDUVUrizod& settingsOf, SharedCall);
+    void Init();
     void Connect();
     void Disconnect();
     void RecordFailure(const EBrokerError& error);
