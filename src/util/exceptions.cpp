@@ -108,7 +108,8 @@ bool TryPlainNumber(QStringView t, double& value) {
 
 bool TryStrToFloat(QStringView text, double& value) {
     bool ok = false;
-    const QStringView t = text.trimmed();
+    const bool padded = !text.isEmpty() && (text.front().isSpace() || text.back().isSpace());
+    const QStringView t = padded ? text.trimmed() : text;
     if (t.isEmpty()) return false;
     if (TryPlainNumber(t, value)) return true;
     // Accept the forms Delphi's StrToFloat takes: [sign]digits[.digits][e[sign]digits]

@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <array>
+
 // Caret-piece routines. Pieces are numbered from 1; an absent piece reads as empty.
 QString GetPiece(const QString& text, QChar delim, int n);
 QString GetPieces(const QString& text, QChar delim, int first, int last);
@@ -22,6 +24,25 @@ private:
     QStringView m_text;
     QVarLengthArray<qsizetype, 16> m_starts; // where each piece begins
 };
+
+// Pieces 1 to N of a text as views, found in one pass that stops after piece N: element i is
+// piece i + 1, empty when absent (as TPieces::View reads them).
+template <int N>
+std::array<QStringView, N> FirstPieces(QStringView text, QChar delim) {
+    std::array<QStringView, N> pieces{};
+    const QChar* const begin = text.data();
+    const QChar* const end = begin + text.size();
+    const QChar* start = begin;
+    int n = 0;
+    for (const QChar* c = begin; c != end; ++c) {
+        if (*c != delim) continue;
+        pieces[n] = QStringView(start, c - start);
+        start = c + 1;
+        if (++n == N) return pieces;
+    }
+    if (!text.isEmpty()) pieces[n] = QStringView(start, end - start);
+    return pieces;
+}
 
 // Non-overlapping occurrences of a non-empty sub-text.
 int CountOccurrences(const QString& text, const QString& sub);

@@ -20,11 +20,15 @@ TEST(GetPiece, Table) {
 
 TEST(Pieces, EveryPieceOfALineIsItsGetPiece) {
     for (const QString text :
-         {"1.2|x^^3^a|b|c^^", "^", "^^", "single", "a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r"}) {
+         {"1.2|x^^3^a|b|c^^", "^", "^^", "single", "a^b^c^", "a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r"}) {
         const TPieces pieces(text, '^');
         EXPECT_EQ(pieces.Count(), text.count('^') + 1) << qPrintable(text);
         for (int n = 0; n <= pieces.Count() + 1; ++n)
             EXPECT_EQ(pieces.Piece(n), GetPiece(text, '^', n)) << qPrintable(text) << " " << n;
+        const auto first = FirstPieces<4>(text, u'^');
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(first[n - 1].toString(), GetPiece(text, '^', n))
+                << qPrintable(text) << " first pieces, " << n;
     }
 }
 

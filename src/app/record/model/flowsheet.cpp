@@ -238,15 +238,7 @@ QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
     QString query = QStringLiteral("^");
     for (EntryWalk walk(lines); walk.More();) {
         // Only pieces 1 to 4 are looked at.
-        const QStringView row = walk.Row();
-        QStringView piece[4];
-        qsizetype from = 0;
-        for (QStringView& p : piece) {
-            if (from > row.size()) break;
-            const qsizetype caret = row.indexOf('^', from);
-            p = row.mid(from, (caret < 0 ? row.size() : caret) - from);
-            from = caret < 0 ? row.size() + 1 : caret + 1;
-        }
+        const auto piece = FirstPieces<4>(walk.Row(), u'^');
         const CountsAndDate first = SplitFirstPiece(piece[0]);
         const qsizetype bar = piece[3].indexOf('|');
         const QStringView location = bar < 0 ? piece[3] : piece[3].left(bar);

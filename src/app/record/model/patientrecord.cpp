@@ -66,11 +66,11 @@ LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
 
 qsizetype FirstUnreadableLabInr(const QStringList& lines) {
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const TPieces piece(lines[i], '^');
+        const auto piece = FirstPieces<4>(lines[i], u'^');
         double value = 999, axis = 0;
-        if (!TryStrToFloat(InrValueView(piece.View(1)), value)) value = 999;
+        if (!TryStrToFloat(InrValueView(piece[0]), value)) value = 999;
         if (value == 999 || value < 0) continue;
-        if (!TryStrToFloat(piece.View(4), axis)) return i;
+        if (!TryStrToFloat(piece[3], axis)) return i;
     }
     return -1;
 }
