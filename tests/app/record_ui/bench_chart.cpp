@@ -7,13 +7,14 @@
 // The second form counts the instructions of the first window and of one later window, each from
 // creating the window to the chart's first paint, and dumps each to its own callgrind file.
 //
-// The first window of the process, then `rounds` more: client CPU from creating the main window
-// to the chart's first paint, resident memory then, and a resize of the chart (laid out and
+// The first window of the process, made while the splash window is up as in the program, then
+// `rounds` more: client CPU from creating the main window to the chart's first paint, resident memory then, and a resize of the chart (laid out and
 // painted, through the event loop), the median of a dozen back and forth; and how often the
 // chart is painted as start-up settles.
 
 #include "benchsupport.h"
 #include "inrchartview.h"
+#include "splash.h"
 #include "tsDem.h"
 
 #include <QApplication>
@@ -89,10 +90,13 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 && !callgrind ? std::max(1, atoi(argv[1])) : 5;
     Workplace place;
     if (!place.ok()) return 1;
+    // As the program runs: the splash window is up while the first main window is made, and is
+    // hidden before that window's first paint.
     if (callgrind) {
+        ShowSplash();
         for (const char* profiled : {"first window", "later window"}) {
             CALLGRIND_TOGGLE_COLLECT;
-            ClientRun run = OpenClient(place.port(), kTenTimesDfn);
+            ClientRun run = OpenClient(place.port(), kTenTimesDfn, nullptr, nullptr, HideSplash);
             CALLGRIND_TOGGLE_COLLECT;
             CALLGRIND_DUMP_STATS_AT(profiled);
             CloseClient(run);
@@ -101,8 +105,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const double before = ResidentMiB();
+    const double splashStart = CpuMs();
+    ShowSplash();
+    const double splashMs = CpuMs() - splashStart;
 
-    ClientRun first = OpenClient(place.port(), kTenTimesDfn);
+    ClientRun first = OpenClient(place.port(), kTenTimesDfn, nullptr, nullptr, HideSplash);
     const int paints = PaintsAtStartup(first);
     const double firstResize = ResizeMs(first.window->tsDem->chrtINR);
     const int marks = int(first.window->tsDem->chrtINR->MarkTexts().size());
@@ -122,9 +129,10 @@ int main(int argc, char** argv) {
                 "stage %d\n",
                 points, marks, rows, stage);
     std::printf("  client CPU, main window created to the chart's first paint: %.0f ms first "
-                "window (of it %.0f ms to the first connect, %.0f ms to the window shown), %.0f ms "
-                "later windows (goal <= 100 ms)\n",
-                first.cpuToPaintMs, first.cpuToConnectMs, first.cpuToShownMs, Median(cpu));
+                "window (of it %.0f ms to the first connect, %.0f ms to the window shown; the "
+                "splash before it %.0f ms), %.0f ms later windows (goal <= 100 ms)\n",
+                first.cpuToPaintMs, first.cpuToConnectMs, first.cpuToShownMs, splashMs,
+                Median(cpu));
     std::printf("  resident memory after the first paint: %.0f MiB first window (%.0f MiB before "
                 "it), %.0f MiB later (goal <= 80 MB)\n",
                 first.residentMiB, before, Median(resident));

@@ -156,7 +156,7 @@ Workplace::~Workplace() {
 // ---- The client ------------------------------------------------------------------------------
 
 ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy,
-                     const char* profiled) {
+                     const char* profiled, void (*beforeShow)()) {
     ClientRun run;
     SetCursorHook([&](CursorRequest r) {
         if (r == CursorRequest::Busy && run.connectNs == 0) {
@@ -174,6 +174,7 @@ ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy,
     PaintWatch watch;
     QWidget* chart = run.window->tsDem->chrtINR->viewport();
     chart->installEventFilter(&watch);
+    if (beforeShow) beforeShow();
     run.window->show();
     if (profiled) {
         CALLGRIND_TOGGLE_COLLECT;

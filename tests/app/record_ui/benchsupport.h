@@ -67,9 +67,9 @@ struct ClientRun {
 // Opens the patient on the server at `port` and shows the window, as the program does, and
 // waits for the chart's first paint; the window stays open. With `profiled` named, and the
 // program run under callgrind, the start-up (creating the window to showing it) is collected and
-// dumped under that name.
+// dumped under that name. `beforeShow` runs once the window is made, before it is shown.
 ClientRun OpenClient(quint16 port, const QString& dfn, RecordingProxy* proxy = nullptr,
-                     const char* profiled = nullptr);
+                     const char* profiled = nullptr, void (*beforeShow)() = nullptr);
 void CloseClient(ClientRun& run);
 
 // One request and when it passed the relay and its reply's end byte came back.
