@@ -347,6 +347,15 @@ void TfrmKalvera::StartupSequence() {
         Session.RecordLocked = true;
         if (m_loader->HasMessagePeople()) m_loader->ApplyMessagePermission();
         EnsureBroker().Results().clear();
+        // The reads after the flowsheet go out before it is parsed, as soon as its data has
+        // come: the outside INRs' query needs only each row's result.
+        bool lastReadsSent = false;
+        const auto sendLastReads = [&](const QString& outsideQuery) {
+            SendCallsAhead({{"QVZT1 OUTINR", {outsideQuery}},
+                            {"QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}},
+                            {"QVZT2 SHOWRATE", {Session.PatientDFN}}});
+            lastReadsSent = true;
+        };
         QStringList flowsheet;
         {
             // The record as read so far, the chart's points with it, is shown, and the window
@@ -357,13 +366,20 @@ void TfrmKalvera::StartupSequence() {
                 ShowVisit();
                 ShowHoldingPaint();
             });
+            const TOnReplyData early([&](QByteArrayView data) {
+                QString query;
+                try {
+                    query = OutsideInrQueryOfReply(data, Dates::Now());
+                } catch (const EConvertError&) {
+                    return; // raised below, from the lines, where the start-up handles it
+                }
+                sendLastReads(query);
+            });
             flowsheet = lines("QVZT1 FLOWTT", {Session.PatientDFN});
         }
-        // The reads after the flowsheet go out before it is parsed: the outside INRs' query
-        // needs only each row's result.
-        SendCallsAhead({{"QVZT1 OUTINR", {OutsideInrQueryOfReply(flowsheet, Dates::Now())}},
-                        {"QVZT1 PCGOAL", {Session.PatientDFN, QStringLiteral("1")}},
-                        {"QVZT2 SHOWRATE", {Session.PatientDFN}}});
+        // When no data came to the work above (a server error, no session) they go now; when
+        // its query failed, the query of the lines raises here the error it met.
+        if (!lastReadsSent) sendLastReads(OutsideInrQueryOfReply(flowsheet, Dates::Now()));
         m_loader->ApplyFlowsheet(flowsheet);
         // The newest entry from an outside lab opens its page; an entry in progress opens the
         // Enter Information tab on the new entry.

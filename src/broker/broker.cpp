@@ -320,9 +320,30 @@ QByteArray TDUVUrizod::CallForBuffer() {
     return data;
 }
 
+namespace {
+
+std::function<void(QByteArrayView)>& ReplyDataWork() {
+    static std::function<void(QByteArrayView)> work;
+    return work;
+}
+
+} // namespace
+
+TOnReplyData::TOnReplyData(std::function<void(QByteArrayView)> work) {
+    ReplyDataWork() = std::move(work);
+}
+
+TOnReplyData::~TOnReplyData() {
+    ReplyDataWork() = nullptr;
+}
+
 void TDUVUrizod::Call() {
+    // Taken before the call, so that the calls of a sign-on it starts do not run it.
+    const auto work = std::exchange(ReplyDataWork(), nullptr);
     if (m_clearResults) m_results.clear();
-    QStringList lines = Cp1252Lines(CallForBuffer());
+    const QByteArray data = CallForBuffer();
+    if (work) work(data);
+    QStringList lines = Cp1252Lines(data);
     if (m_results.isEmpty())
         m_results = std::move(lines);
     else

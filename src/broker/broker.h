@@ -5,6 +5,7 @@
 #include "transport.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -175,6 +176,18 @@ private:
     std::unique_ptr<TKRPWinsock> m_transport;
     QString m_lastServer;
     int m_lastPort = 0;
+};
+
+// Work on the data of the reply to the next call a broker reads into its results (not the
+// calls of a sign-on that call starts), run before the data is decoded into lines: for work
+// that reads the reply and need not wait for its lines. Set for the time of a scope; what has
+// not run by its end is dropped.
+class TOnReplyData {
+public:
+    explicit TOnReplyData(std::function<void(QByteArrayView)> work);
+    ~TOnReplyData();
+    TOnReplyData(const TOnReplyData&) = delete;
+    TOnReplyData& operator=(const TOnReplyData&) = delete;
 };
 
 // The process-wide broker of the call layer; adds no behaviour.

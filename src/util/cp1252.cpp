@@ -47,9 +47,13 @@ QString FromCp1252(const QByteArray& bytes) {
     return FromCp1252(bytes.constData(), bytes.size());
 }
 
-QStringList Cp1252Lines(const QByteArray& bytes) {
-    QStringList lines;
-    const char* const begin = bytes.constData();
+namespace {
+
+// Calls `line(begin, size)` for each line of the bytes, split at CR LF, LF or CR; a final line
+// ending adds no empty line.
+template <class Line>
+void SplitLines(QByteArrayView bytes, Line&& line) {
+    const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     auto next = [end](const char* from, char c) {
         const void* at = std::memchr(from, c, size_t(end - from));
@@ -62,11 +66,24 @@ QStringList Cp1252Lines(const QByteArray& bytes) {
         if (cr < p) cr = next(p, '\r');
         if (lf < p) lf = next(p, '\n');
         const char* eol = std::min(cr, lf);
-        lines.append(FromCp1252(p, eol - p));
+        line(p, eol - p);
         if (eol == end) break;
         p = eol + 1;
         if (*eol == '\r' && p < end && *p == '\n') ++p;
     }
+}
+
+} // namespace
+
+QStringList Cp1252Lines(const QByteArray& bytes) {
+    QStringList lines;
+    SplitLines(bytes, [&](const char* p, qsizetype n) { lines.append(FromCp1252(p, n)); });
+    return lines;
+}
+
+std::vector<QByteArrayView> Cp1252LineViews(QByteArrayView bytes) {
+    std::vector<QByteArrayView> lines;
+    SplitLines(bytes, [&](const char* p, qsizetype n) { lines.emplace_back(p, n); });
     return lines;
 }
 

@@ -65,6 +65,36 @@ TEST_F(BrokerTest, ResultsSplitAtEveryLineEnding) {
     EXPECT_EQ(broker->Results(), QStringList({"one", "two", "three", "four"}));
 }
 
+// Work on a reply's data gets the bytes as they came, once, before the broker has its lines;
+// work that no reply took is dropped at the end of its scope.
+TEST_F(BrokerTest, WorkOnReplyDataRunsOnceBeforeTheLines) {
+    server.SetHandler("RAW", [](const FakeNorvane::Request&) {
+        Reply reply;
+        reply.data = "one\r\ntwo\x80";
+        return reply;
+    });
+    auto broker = NewBroker();
+    broker->SetRemoteProcedure("RAW");
+    QList<QByteArray> seen;
+    QList<QStringList> resultsThen;
+    {
+        const TOnReplyData work([&](QByteArrayView data) {
+            seen << data.toByteArray();
+            resultsThen << broker->Results();
+        });
+        broker->Call();
+        broker->Call();
+    }
+    EXPECT_EQ(seen, QList<QByteArray>({"one\r\ntwo\x80"}));
+    EXPECT_EQ(resultsThen, QList<QStringList>({{}}));
+    EXPECT_EQ(broker->Results(), QStringList({"one", QString("two") + QChar(0x20AC)}));
+    {
+        const TOnReplyData dropped([&](QByteArrayView) { seen << "dropped"; });
+    }
+    broker->Call();
+    EXPECT_EQ(seen.size(), 1);
+}
+
 TEST_F(BrokerTest, ConnectSignsOnAndLoadsUser) {
     auto broker = NewBroker();
     broker->SetConnected(true);

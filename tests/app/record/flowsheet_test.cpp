@@ -1,3 +1,4 @@
+#include "cp1252.h"
 #include "dates.h"
 #include "exceptions.h"
 #include "flowsheet.h"
@@ -150,8 +151,30 @@ TEST_F(FlowsheetTest, OutsideInrQueryOfTheReplyIsTheParsedOne) {
         }
         EXPECT_EQ(read, parsed);
         EXPECT_EQ(readError, parseError);
+        // From the reply's data, before it is decoded into lines, whatever ends its lines.
+        for (const char* eol : {"\r\n", "\n", "\r"}) {
+            const QByteArray data = ToCp1252(reply.join(QLatin1String(eol)));
+            QString fromData, dataError;
+            try {
+                fromData = OutsideInrQueryOfReply(QByteArrayView(data), Dates::Now());
+            } catch (const EConvertError& e) {
+                dataError = e.Message();
+            }
+            QString fromLines, linesError;
+            try {
+                fromLines = OutsideInrQueryOfReply(Cp1252Lines(data), Dates::Now());
+            } catch (const EConvertError& e) {
+                linesError = e.Message();
+            }
+            EXPECT_EQ(fromData, fromLines) << QByteArray(eol).toHex().toStdString();
+            EXPECT_EQ(dataError, linesError) << QByteArray(eol).toHex().toStdString();
+        }
     }
     EXPECT_EQ(OutsideInrQueryOfReply(replies[2], Dates::Now()), "^^2.9^12/01/26");
+    // The pieces read from the data are decoded from Windows-1252.
+    const QByteArray euro = "0,0|12/01/26^1^2.5\x80^Lab\x80";
+    EXPECT_EQ(OutsideInrQueryOfReply(QByteArrayView(euro), Dates::Now()),
+              QString("^^2.5") + QChar(0x20AC) + "^12/01/26");
 }
 
 TEST_F(FlowsheetTest, LastEntryGivesLabAndDosing) {

@@ -1,5 +1,6 @@
 #include "flowsheet.h"
 
+#include "cp1252.h"
 #include "dates.h"
 #include "exceptions.h"
 #include "patientrecord.h"
@@ -7,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
+#include <vector>
 
 namespace {
 
@@ -169,38 +172,55 @@ namespace {
 
 // Steps through a flowsheet reply oldest entry first: each entry's row line, then the comment
 // and complication lines its counts give ("c,k" before the "|" of its first piece). Counts
-// that would move back, or past the end, are held to the lines that exist.
+// that would move back, or past the end, are held to the lines that exist. The lines are the
+// reply's strings, or views of its bytes (which hand no lines over).
+template <class Lines>
 class EntryWalk {
 public:
-    explicit EntryWalk(const QStringList& lines) : m_lines(lines), m_n(int(lines.size())) {}
+    explicit EntryWalk(const Lines& lines) : m_lines(lines), m_n(int(lines.size())) {}
     bool More() const { return m_p < m_n; }
-    const QString& Row() const { return m_lines[m_p]; }
+    const auto& Row() const { return m_lines[size_t(m_p)]; }
     // Moves past the row and its own lines, handing these over when asked for (a comment count
     // of 0 reads as the one line "none"). A comment count that is not an integer throws
     // EConvertError.
     void Next(QStringView counts, QStringList* comments = nullptr,
               QStringList* complications = nullptr) {
+        constexpr bool kStrings = std::is_same_v<Lines, QStringList>;
         int k = 0;
         if (!counts.isEmpty()) {
             const TPieces piece(counts, ',');
             const int c = StrToInt(piece.View(1));
             if (c > 0) {
-                if (comments) *comments = m_lines.mid(m_p + 1, c);
+                if constexpr (kStrings)
+                    if (comments) *comments = m_lines.mid(m_p + 1, c);
                 m_p += std::min(c, m_n - 1 - m_p);
             } else if (c == 0 && comments) {
                 *comments << QStringLiteral("none");
             }
             k = StrToIntDef(piece.View(2), -1);
-            if (k > 0 && complications) *complications = m_lines.mid(m_p + 1, k);
+            if constexpr (kStrings)
+                if (k > 0 && complications) *complications = m_lines.mid(m_p + 1, k);
         }
         m_p += k >= 1 ? std::min(k, m_n - m_p) + 1 : 1;
     }
 
 private:
-    const QStringList& m_lines;
+    const Lines& m_lines;
     const int m_n;
     int m_p = 0;
 };
+
+// Adds the row's outside INR, if it has a recent one, to the query; its counts. Only pieces 1
+// to 4 are looked at.
+QStringView AddOutsideInrOfRow(QString& query, QStringView row, const QDateTime& now) {
+    const auto piece = FirstPieces<4>(row, u'^');
+    const CountsAndDate first = SplitFirstPiece(piece[0]);
+    const qsizetype bar = piece[3].indexOf('|');
+    const QStringView location = bar < 0 ? piece[3] : piece[3].left(bar);
+    if (RecentOutsideResult(piece[2], location, first.InrDate, now))
+        AppendOutsideInr(query, piece[2], first.InrDate);
+    return first.Counts;
+}
 
 } // namespace
 
@@ -236,15 +256,22 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
 
 QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
     QString query = QStringLiteral("^");
+    for (EntryWalk walk(lines); walk.More();)
+        walk.Next(AddOutsideInrOfRow(query, walk.Row(), now));
+    return query;
+}
+
+QString OutsideInrQueryOfReply(QByteArrayView data, const QDateTime& now) {
+    QString query = QStringLiteral("^");
+    const std::vector<QByteArrayView> lines = Cp1252LineViews(data);
     for (EntryWalk walk(lines); walk.More();) {
-        // Only pieces 1 to 4 are looked at.
-        const auto piece = FirstPieces<4>(walk.Row(), u'^');
-        const CountsAndDate first = SplitFirstPiece(piece[0]);
-        const qsizetype bar = piece[3].indexOf('|');
-        const QStringView location = bar < 0 ? piece[3] : piece[3].left(bar);
-        if (RecentOutsideResult(piece[2], location, first.InrDate, now))
-            AppendOutsideInr(query, piece[2], first.InrDate);
-        walk.Next(first.Counts);
+        // Only the row's pieces 1 to 4 are decoded.
+        const QByteArrayView row = walk.Row();
+        qsizetype end = 0;
+        for (int carets = 0; end < row.size(); ++end)
+            if (row[end] == '^' && ++carets == 4) break;
+        const QString firstPieces = FromCp1252(row.data(), end);
+        walk.Next(AddOutsideInrOfRow(query, firstPieces, now));
     }
     return query;
 }

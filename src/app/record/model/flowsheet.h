@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -101,6 +102,8 @@ QString OutsideInrQueryOf(const QVector<FlowsheetEntry>& entries, const QDateTim
 // The same query read straight from the reply's lines, without parsing the entries: what
 // ParseFlowsheet(lines).OutsideINRQuery is at `now`, its errors included.
 QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now);
+// And from the reply's data before it is decoded into lines: what the query of its lines is.
+QString OutsideInrQueryOfReply(QByteArrayView data, const QDateTime& now);
 
 // Parses the flowsheet with its cursor. A comment count that is not an integer, or the INR date
 // of an outside row that is not a date, throws EConvertError. Counts that would move the cursor
