@@ -19,8 +19,8 @@ TEST(GetPiece, Table) {
 }
 
 TEST(Pieces, EveryPieceOfALineIsItsGetPiece) {
-    for (const QString text :
-         {"1.2|x^^3^a|b|c^^", "^", "^^", "single", "a^b^c^", "a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r"}) {
+    for (const QString text : {"1.2|x^^3^a|b|c^^", "^", "^^", "single", "a^b^c^",
+                               "a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r"}) {
         const TPieces pieces(text, '^');
         EXPECT_EQ(pieces.Count(), text.count('^') + 1) << qPrintable(text);
         for (int n = 0; n <= pieces.Count() + 1; ++n)

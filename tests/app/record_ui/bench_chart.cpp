@@ -8,9 +8,9 @@
 // creating the window to the chart's first paint, and dumps each to its own callgrind file.
 //
 // The first window of the process, made while the splash window is up as in the program, then
-// `rounds` more: client CPU from creating the main window to the chart's first paint, resident memory then, and a resize of the chart (laid out and
-// painted, through the event loop), the median of a dozen back and forth; and how often the
-// chart is painted as start-up settles.
+// `rounds` more: client CPU from creating the main window to the chart's first paint, resident
+// memory then, and a resize of the chart (laid out and painted, through the event loop), the
+// median of a dozen back and forth; and how often the chart is painted as start-up settles.
 
 #include "benchsupport.h"
 #include "inrchartview.h"
