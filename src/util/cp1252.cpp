@@ -53,6 +53,7 @@ namespace {
 // ending adds no empty line.
 template <class Line>
 void SplitLines(QByteArrayView bytes, Line&& line) {
+    if (bytes.isEmpty()) return; // a null view has no data to search
     const char* const begin = bytes.data();
     const char* const end = begin + bytes.size();
     auto next = [end](const char* from, char c) {
