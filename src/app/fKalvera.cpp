@@ -96,6 +96,7 @@ TfrmKalvera::~TfrmKalvera() {
     // The record's pages ask this window about the patient and the clinic.
     RecordHost() = TRecordHost();
     RemoveIdleTimer();
+    if (m_paintHeld) SetBeforeNextMessage({});
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -154,11 +155,15 @@ void TfrmKalvera::ShowHoldingPaint() {
     setUpdatesEnabled(false);
     HoldAccessibility(this);
     m_paintHeld = true;
+    // A message (a server's error in a later read) is not shown over a window that does not
+    // paint: the hold ends first.
+    SetBeforeNextMessage([this] { EndPaintHold(); });
     show();
 }
 
 void TfrmKalvera::EndPaintHold() {
     if (!std::exchange(m_paintHeld, false)) return;
+    SetBeforeNextMessage({});
     ApplyHeldAccessibility(this);
     setUpdatesEnabled(true);
 }
@@ -405,7 +410,6 @@ void TfrmKalvera::StartupSequence() {
     try {
         m_loader->ApplyOutsideInrs(lines("QVZT1 OUTINR", {m_loader->OutsideINRQuery()}));
     } catch (const EBrokerError&) {
-        EndPaintHold();
         ShowMessageBox("A problem was encountered communicating with the servers.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
     }

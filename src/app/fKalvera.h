@@ -236,7 +236,7 @@ private:
     std::shared_ptr<TVisitFiler> m_filer;
     void StartupSequence();
     // Shows the window while the start-up goes on: it paints once the start-up has ended
-    // (EndPaintHold), with everything the start-up read.
+    // (EndPaintHold), with everything the start-up read, or before a message is shown.
     void ShowHoldingPaint();
     void EndPaintHold();
     // Raises TRunEnded once the run has ended (a time-out closed the window, the program was

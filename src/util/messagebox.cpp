@@ -1,6 +1,7 @@
 #include "messagebox.h"
 
 #include <QTextStream>
+#include <utility>
 
 namespace {
 
@@ -15,12 +16,18 @@ public:
 
 StderrMessageBox g_default;
 MessageBoxHandler* g_handler = nullptr;
+std::function<void()> g_beforeNext;
 
 } // namespace
 
 int ShowMessageBox(const QString& text, const QString& caption, int flags) {
+    if (const auto work = std::exchange(g_beforeNext, nullptr)) work();
     MessageBoxHandler* h = g_handler ? g_handler : &g_default;
     return h->Show(text, caption, flags | MB_TOPMOST);
+}
+
+void SetBeforeNextMessage(std::function<void()> work) {
+    g_beforeNext = std::move(work);
 }
 
 void SetMessageBoxHandler(MessageBoxHandler* handler) { g_handler = handler; }

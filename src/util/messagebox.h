@@ -29,6 +29,10 @@ public:
 // Every message to the user goes through here; the always-on-top flag is added.
 int ShowMessageBox(const QString& text, const QString& caption, int flags);
 
+// Work run once, just before the next message is shown; empty drops it. A window that holds its
+// painting ends the hold there, so that no box stands over a window that does not paint.
+void SetBeforeNextMessage(std::function<void()> work);
+
 // Installs a handler (not owned); nullptr returns to the default, which writes the message to
 // standard error and answers OK (or Yes).
 void SetMessageBoxHandler(MessageBoxHandler* handler);

@@ -236,6 +236,28 @@ TEST_F(WindowFaultsTest, LateReplyDuringTheSignonIsNotTakenForTheNextCall) {
     window->close();
 }
 
+// A server error in a read made after the window was shown is told over a window that paints,
+// and the start-up goes on.
+TEST_F(WindowFaultsTest, ServerErrorAfterTheWindowShowsIsToldOverAPaintingWindow) {
+    for (const char* procedure : {"QVZT1 FLOWTT", "QVZT1 OUTINR", "QVZT1 PCGOAL", "QVZT2 SHOWRATE"}) {
+        SCOPED_TRACE(procedure);
+        Restart();
+        server.clearFaults();
+        server.addFault(QString(procedure) + ":server-error:<UNDEFINED>:1");
+        QList<bool> painting; // the window's state as each box shows
+        boxes.onShow = [&](const ScriptedMessageBox::Shown&) {
+            const TfrmKalvera* shown = TfrmKalvera::Instance();
+            painting << (shown && shown->isVisible() && shown->updatesEnabled());
+        };
+        Start();
+        boxes.onShow = nullptr;
+        EXPECT_EQ(window->Session.StartupStage, 99);
+        EXPECT_EQ(Captions(), QStringList{"Server Error"});
+        EXPECT_EQ(painting, QList<bool>{true});
+        window->close();
+    }
+}
+
 // Failures the start-up does not catch itself end the sequence where it stands with their
 // message; a lost connection is made again for the close, which still releases the record.
 TEST_F(WindowFaultsTest, FailuresThatEndTheStartup) {
