@@ -239,7 +239,8 @@ TEST_F(WindowFaultsTest, LateReplyDuringTheSignonIsNotTakenForTheNextCall) {
 // A server error in a read made after the window was shown is told over a window that paints,
 // and the start-up goes on.
 TEST_F(WindowFaultsTest, ServerErrorAfterTheWindowShowsIsToldOverAPaintingWindow) {
-    for (const char* procedure : {"QVZT1 FLOWTT", "QVZT1 OUTINR", "QVZT1 PCGOAL", "QVZT2 SHOWRATE"}) {
+    for (const char* procedure :
+         {"QVZT1 FLOWTT", "QVZT1 OUTINR", "QVZT1 PCGOAL", "QVZT2 SHOWRATE"}) {
         SCOPED_TRACE(procedure);
         Restart();
         server.clearFaults();
