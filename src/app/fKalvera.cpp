@@ -96,7 +96,6 @@ TfrmKalvera::~TfrmKalvera() {
     // The record's pages ask this window about the patient and the clinic.
     RecordHost() = TRecordHost();
     RemoveIdleTimer();
-    if (m_paintHeld) SetBeforeNextMessage({});
 }
 
 // ---------------------------------------------------------------------------------------------
