@@ -26,6 +26,7 @@ namespace sim {
 // The application side (sim/app), or the core's stand-ins when it is not built.
 void CreateDemoSite(Store& store);
 void AddScalePatients(Store& store, int n, int history);
+void AddScaleUsers(Store& store, int n);
 void RegisterApplicationProcedures();
 // The patient's notes (with their lines) and lab orders, one JSON object a line.
 void PrintNotes(Store& store, const QString& dfn, QTextStream& out);
@@ -56,6 +57,8 @@ Administration (run and exit unless a serving option is also given):
   --init-demo             create the database with the demo site; FILE must be new or empty
   --scale N[xK]           add N synthetic patients with ten years of history each, or K
                           times that history (1x10: 5,000 visits, 20,000 INR results)
+  --scale-users N         add N synthetic pharmacists, access code LOAD<number> and verify
+                          code LOAD<number>VC, numbered from 1000
   --set KEY=VALUE         write a site setting (repeatable)
   --select-patient USER DFN
                           the patient selected for USER (a duz or an access code)
@@ -88,6 +91,7 @@ struct Args {
     bool initDemo = false;
     int scale = 0;
     int scaleHistory = 1;
+    int scaleUsers = 0;
     bool journal = false;
     bool listUsers = false;
     QString notesOf, ordersOf;
@@ -160,6 +164,9 @@ Args ParseArgs(const QStringList& argv) {
             const QString v = value();
             a.scale = Number(v.section('x', 0, 0), opt);
             if (v.contains('x')) a.scaleHistory = qMax(1, Number(v.section('x', 1), opt));
+            a.admin = true;
+        } else if (opt == "--scale-users") {
+            a.scaleUsers = Number(value(), opt);
             a.admin = true;
         } else if (opt == "--list-users") {
             a.listUsers = a.admin = true;
@@ -242,6 +249,7 @@ void RunAdmin(sim::Store& store, const Args& a) {
     });
     if (a.initDemo) store.Transaction([&] { sim::CreateDemoSite(store); });
     if (a.scale > 0) sim::AddScalePatients(store, a.scale, a.scaleHistory);
+    if (a.scaleUsers > 0) sim::AddScaleUsers(store, a.scaleUsers);
     store.Transaction([&] {
         for (const auto& [user, dfn] : a.selections)
             sim::users::SetSelectedPatient(store, ResolveUser(store, user), dfn);

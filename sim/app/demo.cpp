@@ -3,6 +3,7 @@
 #include "demo.h"
 
 #include "appcommon.h"
+#include "settings.h"
 #include "store.h"
 #include "users.h"
 
@@ -536,6 +537,37 @@ void CreateDemoSite(Store& store) {
         AddClinics(store);
         AddPatients(store);
         AddUsers(store);
+    });
+}
+
+void AddScaleUsers(Store& store, int n) {
+    if (n <= 0) return;
+    store.Transaction([&] {
+        const QString cost = settings::Get(store, "signon.hash-cost");
+        settings::Set(store, "signon.hash-cost", "1");
+        const int first = store
+                              .Scalar("SELECT coalesce(max(CAST(duz AS INTEGER)), 999) + 1 FROM "
+                                      "users WHERE CAST(duz AS INTEGER) >= 1000")
+                              .toInt();
+        for (int i = 0; i < n; ++i) {
+            const QString number = QString::number(first + i);
+            UserSpec u;
+            u.duz = number;
+            u.name = QStringLiteral("LOAD,USER %1").arg(number);
+            u.initials = "LU";
+            u.title = "PHARMACIST";
+            u.accessCode = "LOAD" + number;
+            u.verifyCode = "LOAD" + number + "VC";
+            u.isProvider = true;
+            u.keys = {"KLPROGMODE", "QVES", "PROVIDER"};
+            u.contexts = {kAnticoagContext};
+            u.divisions = {Kovan()};
+            users::Add(store, u);
+        }
+        if (cost.isEmpty())
+            settings::Remove(store, "signon.hash-cost");
+        else
+            settings::Set(store, "signon.hash-cost", cost);
     });
 }
 

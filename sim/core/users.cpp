@@ -5,7 +5,9 @@
 
 #include <QAtomicInteger>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QMessageAuthenticationCode>
+#include <QMutex>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlQuery>
@@ -67,11 +69,89 @@ bool SameText(const QString& a, const QString& b) {
     return diff == 0;
 }
 
-bool HashMatches(const QString& stored, const QString& secret, const QString& salt) {
+// The hashes of codes given right lately, so that a user's next sign-on does not hash again.
+// They are kept in this process's memory only, each under a keyed hash (with a random key of
+// the process) of what was hashed. A code that was not given right lately is never among them:
+// a wrong code always costs the whole hash.
+class Remembered {
+public:
+    static constexpr qsizetype kMostEntries = 4096;
+
+    static Remembered& Instance() {
+        static Remembered remembered;
+        return remembered;
+    }
+
+    QString Find(const HashInput& input, int seconds) {
+        const QByteArray name = Name(input);
+        const QMutexLocker lock(&m_mutex);
+        const auto it = m_entries.find(name);
+        if (it == m_entries.end()) return {};
+        if (it->until.hasExpired()) {
+            m_entries.erase(it);
+            return {};
+        }
+        it->until = QDeadlineTimer(qint64(seconds) * 1000);
+        return it->hex;
+    }
+
+    void Keep(const HashInput& input, const QString& hex, int seconds) {
+        const QByteArray name = Name(input);
+        const QMutexLocker lock(&m_mutex);
+        if (m_entries.size() >= kMostEntries && !m_entries.contains(name)) {
+            m_entries.removeIf([](const auto& entry) { return entry->until.hasExpired(); });
+            if (m_entries.size() >= kMostEntries) m_entries.clear();
+        }
+        m_entries.insert(name, {hex, QDeadlineTimer(qint64(seconds) * 1000)});
+    }
+
+private:
+    struct Entry {
+        QString hex;
+        QDeadlineTimer until;
+    };
+
+    Remembered() : m_key(32, Qt::Uninitialized) {
+        QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(m_key.data()),
+                                              m_key.size() / 4);
+    }
+
+    QByteArray Name(const HashInput& input) const {
+        // The secret as it is hashed: in upper case.
+        const QString text =
+            input.salt + '\n' + QString::number(input.iterations) + '\n' + input.secret.toUpper();
+        return QMessageAuthenticationCode::hash(text.toUtf8(), m_key, QCryptographicHash::Sha256);
+    }
+
+    QMutex m_mutex;
+    QByteArray m_key;
+    QHash<QByteArray, Entry> m_entries;
+};
+
+// Checks a secret against a stored hash. With rememberSeconds, a right secret's hash is
+// remembered for that long after each use.
+bool HashMatches(const QString& stored, const QString& secret, const QString& salt,
+                 int rememberSeconds = 0) {
     if (stored.isEmpty() || secret.isEmpty()) return false;
     const Stored s = Parse(stored);
     if (s.iterations <= 0 || s.hex.isEmpty()) return false;
-    return SameText(s.hex, Hex({secret, salt, s.iterations}));
+    const HashInput input{secret, salt, s.iterations};
+    if (rememberSeconds > 0) {
+        const QString known = Remembered::Instance().Find(input, rememberSeconds);
+        if (!known.isEmpty() && SameText(s.hex, known)) return true;
+    }
+    if (!SameText(s.hex, Hex(input))) return false;
+    if (rememberSeconds > 0) Remembered::Instance().Keep(input, s.hex, rememberSeconds);
+    return true;
+}
+
+// How long a right code's hash is remembered (signon.remember-minutes; 0: not at all).
+int RememberSeconds(Store& store) {
+    bool ok = false;
+    const int minutes =
+        settings::Get(store, "signon.remember-minutes", QString::number(kDefaultRememberMinutes))
+            .toInt(&ok);
+    return ok ? qBound(0, minutes, 24 * 60) * 60 : kDefaultRememberMinutes * 60;
 }
 
 // Checks a code against one of the user's hash columns; a right code whose hash is of a lower
@@ -85,10 +165,15 @@ bool Matches(Store& store, const QString& duz, const char* column, const QString
     const QString stored = q.value(0).toString();
     const QString salt = q.value(1).toString();
     q.finish();
-    if (!HashMatches(stored, secret, salt)) return false;
-    if (Parse(stored).iterations < HashCost(store))
-        store.Exec(QStringLiteral("UPDATE users SET %1 = ? WHERE duz = ?").arg(col),
-                   {MakeHash(store, secret, salt), duz});
+    const int remember = RememberSeconds(store);
+    if (!HashMatches(stored, secret, salt, remember)) return false;
+    const int cost = HashCost(store);
+    if (Parse(stored).iterations < cost) {
+        const QString hash = MakeHash(store, secret, salt);
+        store.Exec(QStringLiteral("UPDATE users SET %1 = ? WHERE duz = ?").arg(col), {hash, duz});
+        if (remember > 0)
+            Remembered::Instance().Keep({secret, salt, cost}, Parse(hash).hex, remember);
+    }
     return true;
 }
 

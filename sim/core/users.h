@@ -51,9 +51,13 @@ struct UserSpec {
 // kDefaultHashCost); a hash of a lower cost is made again when its code is next given right.
 // Rows of an older store have no access_index but a salted access_hash: they are found by
 // trying those rows alone, and get their index on that first sign-on.
+// A code given right is not hashed again for signon.remember-minutes after its last use
+// (default kDefaultRememberMinutes, 0 to always hash): its hash is kept in memory only, under
+// a keyed hash with a random key of the process. A wrong code is always hashed.
 namespace users {
 
 inline constexpr int kDefaultHashCost = 600000;
+inline constexpr int kDefaultRememberMinutes = 60;
 inline constexpr int kLegacyHashCost = 4000;
 
 void Add(Store& store, const UserSpec& user);

@@ -7,8 +7,9 @@
 //   at once     every workstation runs one visit at the same moment: errors and latencies
 //   saturation  every workstation runs visits back to back: calls per second
 //   paced       200 calls per second spread over the workstations: latencies
-// Latencies are per call; the sign-on call ("KLS AV CODE", a deliberately costly code hash) is
-// given on its own line as well as counted among all calls.
+// Each workstation signs on as a user of its own. Latencies are per call; the sign-on call
+// ("KLS AV CODE") is given on its own lines as well as counted among all calls: a user's first
+// sign-on hashes the code (deliberately costly), later ones find it remembered.
 
 #include "encrypt.h"
 #include "wireclient.h"
@@ -28,6 +29,8 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace simtest;
 using sim::Param;
@@ -35,6 +38,9 @@ using sim::Param;
 namespace {
 
 constexpr int kFirstScaleDfn = 1000;
+constexpr int kFirstScaleDuz = 1000;
+const QString kSignOn = QStringLiteral("KLS AV CODE");
+const QString kFirstSignOn = QStringLiteral("KLS AV CODE, first");
 constexpr const char* kContext = "QVZT ANTICOAGULATION CONTEXT";
 
 Param NumberedList(const QStringList& values) {
@@ -45,6 +51,9 @@ Param NumberedList(const QStringList& values) {
 }
 
 QElapsedTimer g_clock; // one clock for every thread's samples
+// Whether each workstation's user has signed on in an earlier visit, of any run; each entry is
+// touched only by its workstation's thread, and runs follow one another.
+std::vector<char> g_signedOn;
 
 struct Sample {
     QString procedure;
@@ -72,8 +81,9 @@ struct Results {
 class Workstation {
 public:
     Workstation(quint16 port, int index, Results& results, std::function<void()> pace = {})
-        : m_port(port), m_dfn(QString::number(kFirstScaleDfn + index)), m_results(results),
-          m_pace(std::move(pace)) {}
+        : m_port(port), m_dfn(QString::number(kFirstScaleDfn + index)),
+          m_duz(QString::number(kFirstScaleDuz + index)), m_index(size_t(index)),
+          m_results(results), m_pace(std::move(pace)) {}
 
     // Sign-on, start-up, filing, good-bye. False after an error.
     bool Visit() {
@@ -93,11 +103,13 @@ public:
 
 private:
     // The call's result lines; nullopt (and an error counted) when it failed.
-    std::optional<QStringList> Call(const QString& name, const QList<Param>& params = {}) {
+    // `label` names the sample (the procedure by default).
+    std::optional<QStringList> Call(const QString& name, const QList<Param>& params = {},
+                                    const QString& label = {}) {
         if (m_pace) m_pace();
         const qint64 at = g_clock.nsecsElapsed();
         const Reply reply = m_client->Exchange(SingleCall(name, params), 30000);
-        m_samples.append({name, at, g_clock.nsecsElapsed() - at});
+        m_samples.append({label.isEmpty() ? name : label, at, g_clock.nsecsElapsed() - at});
         if (!reply.complete || reply.ServerError() || !reply.segmentOne.isEmpty()) {
             m_results.Error(name + ": " +
                             (reply.complete ? reply.segmentOne + QString::fromLatin1(reply.data)
@@ -110,7 +122,9 @@ private:
     bool SignOn() {
         if (!Call("KLS SIGNON SETUP", {Lit(Encrypt(QString()))}) || !Call("KLS INTRO MSG"))
             return false;
-        const auto av = Call("KLS AV CODE", {Lit(Encrypt("PHARM1;COUMADIN1"))});
+        const QString code = "LOAD" + m_duz;
+        const auto av = Call(kSignOn, {Lit(Encrypt(code + ";" + code + "VC"))},
+                             std::exchange(g_signedOn[m_index], 1) ? kSignOn : kFirstSignOn);
         if (!av) return false;
         if (av->value(0) == "0") {
             m_results.Error("sign-on refused: " + av->value(3));
@@ -138,7 +152,7 @@ private:
             {"QVZT3 PTADR", {Lit(m_dfn)}},
             {"QVZT3 PTFONE", {Lit(m_dfn)}},
             {"QVZT1 ACDATA", {Lit(m_dfn)}},
-            {"QVZT1 LOCK", {Lit(m_dfn + "^10")}},
+            {"QVZT1 LOCK", {Lit(m_dfn + "^" + m_duz)}},
             {"QVZT1 FLOWTT", {Lit(m_dfn)}},
             {"QVZT1 OUTINR", {Lit("^")}},
             {"QVZT1 PCGOAL", {Lit(m_dfn), Lit("1")}},
@@ -160,14 +174,14 @@ private:
                                     "indefinite", "Y",       "",
                                     "1",          "2",       "1",
                                     "",           "1",       "",
-                                    "10",         "",        "",
+                                    m_duz,        "",        "",
                                     "0",          "0"};
         if (!Call("QVZT1 ADDTOP",
                   {NumberedList({m_dfn, header.join('^'), "", "", "", "", "", "", "1"})}))
             return false;
         const QStringList record = {
             today,   "", "2.6", "Valley Lab", "5",       "35", "5|5|5|5|5|5|5",
-            "phone", "", "10",  "A Fib",      "2.0-3.0", "1"};
+            "phone", "", m_duz, "A Fib",      "2.0-3.0", "1"};
         const QStringList filing = {m_dfn,
                                     record.join('^'),
                                     "SAVE",
@@ -183,6 +197,8 @@ private:
 
     quint16 m_port;
     QString m_dfn;
+    QString m_duz;
+    size_t m_index;
     Results& m_results;
     std::function<void()> m_pace;
     WireClient* m_client = nullptr;
@@ -204,12 +220,12 @@ void PrintLatencies(const char* label, QList<qint64> ns) {
 // The calls sent within [from, to) on g_clock; all of them by default.
 void Report(const char* title, Results& r, double seconds, qint64 from = 0,
             qint64 to = std::numeric_limits<qint64>::max()) {
-    QList<qint64> all, signon, app;
+    QList<qint64> all, first, signon, app;
     std::map<QString, QList<qint64>> byName;
     for (const Sample& s : r.samples) {
         if (s.at < from || s.at >= to) continue;
         all << s.ns;
-        (s.procedure == "KLS AV CODE" ? signon : app) << s.ns;
+        (s.procedure == kFirstSignOn ? first : s.procedure == kSignOn ? signon : app) << s.ns;
         byName[s.procedure] << s.ns;
     }
     std::printf("%s: %d errors, %lld calls in %.2f s = %.0f calls/s\n", title, r.errors.load(),
@@ -217,7 +233,8 @@ void Report(const char* title, Results& r, double seconds, qint64 from = 0,
     for (const QString& e : r.firstErrors)
         std::printf("  error: %s\n", qPrintable(e));
     PrintLatencies("every call", all);
-    PrintLatencies("sign-on (code hash)", signon);
+    PrintLatencies("first sign-on (hash)", first);
+    PrintLatencies("later sign-on", signon);
     PrintLatencies("all other calls", app);
     // The slowest procedures by their p99.
     QList<QPair<qint64, QString>> worst;
@@ -227,7 +244,7 @@ void Report(const char* title, Results& r, double seconds, qint64 from = 0,
     }
     std::sort(worst.begin(), worst.end(), std::greater<>());
     for (int i = 0; i < qMin(3, int(worst.size())); ++i)
-        if (worst[i].second != "KLS AV CODE")
+        if (worst[i].second != kSignOn && worst[i].second != kFirstSignOn)
             PrintLatencies(qPrintable(worst[i].second), byName[worst[i].second]);
 }
 
@@ -253,9 +270,11 @@ int main(int argc, char** argv) {
     const double seconds = argc > 3 ? qMax(1.0, atof(argv[3])) : 10.0;
 
     g_clock.start();
+    g_signedOn.assign(size_t(workstations), 0);
     QTemporaryDir dir;
     const QString db = dir.filePath("load.db"), portFile = dir.filePath("port");
-    if (!Run(sim, {"--db", db, "--init-demo", "--scale", QString::number(workstations)})) {
+    if (!Run(sim, {"--db", db, "--init-demo", "--scale", QString::number(workstations),
+                   "--scale-users", QString::number(workstations)})) {
         std::fprintf(stderr, "could not create the store\n");
         return 1;
     }

@@ -155,6 +155,50 @@ TEST_F(SignOnTest, SignOnFindsAnyOfManyUsersHashingOnlyTheirCode) {
     }
 }
 
+// A code given right is not hashed again at the next sign-on; a wrong one, the old code after a
+// change, or any code with remembering off is hashed every time.
+TEST_F(SignOnTest, ARightCodeIsHashedOnceAndThenRemembered) {
+    const QString bad = "Not a valid ACCESS CODE/VERIFY CODE pair.";
+    const QStringList pharmacist = {"10", "0", "0", "", "0", "0"};
+    const QStringList refused = {"0", "0", "0", bad, "0", "0"};
+    const QStringList multi = {"15", "0", "0", "", "0", "0"};
+    struct Step {
+        QString setting; // "KEY=VALUE" set before the sign-on, or empty
+        QString access, verify;
+        QStringList reply;
+        int hashes;
+    };
+    const QList<Step> steps = {
+        {"", "PHARM1", "COUMADIN1", pharmacist, 1},
+        {"", "pharm1", "coumadin1", pharmacist, 0},
+        {"", "PHARM1", "COUMADIN2", refused, 1},
+        {"", "PHARM1", "COUMADIN1", pharmacist, 0},
+        // A right code of a lower cost is hashed again at the site's, and that is remembered.
+        {"signon.hash-cost=2000", "PHARM1", "COUMADIN1", pharmacist, 1},
+        {"", "PHARM1", "COUMADIN1", pharmacist, 0},
+        {"signon.remember-minutes=0", "PHARM1", "COUMADIN1", pharmacist, 1},
+        {"", "PHARM1", "COUMADIN1", pharmacist, 1},
+        {"signon.remember-minutes=60", "MULTI1", "DIVISION1", multi, 2}, // and again at 2000
+        {"", "MULTI1", "DIVISION1", multi, 0},
+    };
+    for (const Step& s : steps) {
+        if (!s.setting.isEmpty())
+            settings::Set(*store, s.setting.section('=', 0, 0), s.setting.section('=', 1));
+        session = Session{};
+        const qint64 before = users::DerivedCount();
+        EXPECT_EQ(SignOn(s.access, s.verify), s.reply) << s.access.toStdString();
+        EXPECT_EQ(users::DerivedCount() - before, s.hashes) << s.access.toStdString();
+    }
+    // After a change of code the old one, though remembered, no longer signs on.
+    session = Session{};
+    ASSERT_EQ(SignOn("MULTI1", "DIVISION1").value(0), "15");
+    ASSERT_EQ(Cvc("DIVISION1", "NEWCODE22", "NEWCODE22"), "0");
+    session = Session{};
+    EXPECT_EQ(SignOn("MULTI1", "DIVISION1"), refused);
+    session = Session{};
+    EXPECT_EQ(SignOn("MULTI1", "NEWCODE22").value(0), "15");
+}
+
 // A store of an older version has no access index and bare hashes of a lower cost: its users
 // still sign on, and get their index and a hash of the site's cost on the way.
 TEST_F(SignOnTest, UsersOfAnOlderStoreSignOnAndAreBroughtUpToDate) {
@@ -166,6 +210,7 @@ TEST_F(SignOnTest, UsersOfAnOlderStoreSignOnAndAreBroughtUpToDate) {
                 "WHERE duz = '10'",
                 {legacy("PHARM1"), legacy("COUMADIN1")});
     settings::Set(*store, "signon.hash-cost", "5000");
+    settings::Set(*store, "signon.remember-minutes", "0"); // every hash counted
     EXPECT_EQ(SignOn("PHARM1", "WRONG1").value(0), "0");
     session = Session{};
     EXPECT_EQ(SignOn("pharm1", "coumadin1").value(0), "10");
