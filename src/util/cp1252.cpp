@@ -43,6 +43,14 @@ QString FromCp1252(const char* bytes, qsizetype size) {
     return out;
 }
 
+void AssignFromCp1252(QString& out, const char* bytes, qsizetype size) {
+    out.resize(size);
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
+    char16_t* d = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < size; ++i)
+        d[i] = (b[i] & 0xE0) == 0x80 && kHigh[b[i] - 0x80] ? kHigh[b[i] - 0x80] : b[i];
+}
+
 QString FromCp1252(const QByteArray& bytes) {
     return FromCp1252(bytes.constData(), bytes.size());
 }

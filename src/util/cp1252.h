@@ -11,6 +11,8 @@
 // 0x8F, 0x90, 0x9D) map to the C1 control of the same code, so every byte survives a round trip.
 QString FromCp1252(const QByteArray& bytes);
 QString FromCp1252(const char* bytes, qsizetype size);
+// The same into `out`, whose room is used again: no allocation when it holds enough already.
+void AssignFromCp1252(QString& out, const char* bytes, qsizetype size);
 // The lines of a Windows-1252 text split at CR LF, LF or CR, a final line ending adding no empty
 // line: SplitResultLines(FromCp1252(bytes)) in one pass, without the whole text as a string.
 QStringList Cp1252Lines(const QByteArray& bytes);

@@ -10,6 +10,22 @@ TEST(Cp1252, EveryByteRoundTrips) {
     EXPECT_EQ(ToCp1252(FromCp1252(all)), all);
 }
 
+// Decoding into a string used again gives what a new string gets, whether the text before was
+// longer or shorter, and leaves a copy taken before untouched.
+TEST(Cp1252, DecodingIntoAStringUsedAgainGivesTheSameText) {
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    QString out;
+    for (const QByteArray& bytes : {all, QByteArray("short\x80"), QByteArray(), all.mid(100)}) {
+        const QString before = out;
+        const QString was = before;
+        AssignFromCp1252(out, bytes.constData(), bytes.size());
+        EXPECT_EQ(out, FromCp1252(bytes)) << bytes.size();
+        EXPECT_EQ(before, was);
+    }
+}
+
 TEST(Cp1252, HighRangeMapsToWindowsCharacters) {
     EXPECT_EQ(FromCp1252(QByteArray("\x80\x93\x94\xBD", 4)),
               QString(QChar(0x20AC)) + QChar(0x201C) + QChar(0x201D) + QChar(0xBD));

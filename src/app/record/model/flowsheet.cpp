@@ -5,9 +5,11 @@
 #include "exceptions.h"
 #include "patientrecord.h"
 #include "pieces.h"
+#include "stringpool.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -60,25 +62,28 @@ void AppendOutsideInr(QString& query, QStringView inr, QStringView inrDate) {
 
 } // namespace
 
-FlowsheetEntry FlowsheetEntry::FromRow(const QString& row) {
+FlowsheetEntry FlowsheetEntry::FromRow(const QString& row, TStringPool* pool) {
+    // Fields of few values come from the pool: a long flowsheet repeats them row after row.
+    const auto text = [pool](QStringView v) { return pool ? pool->Get(v) : v.toString(); };
     FlowsheetEntry e;
-    const TPieces piece(row, '^');
-    const CountsAndDate first = SplitFirstPiece(piece.View(1));
-    e.Counts = first.Counts.toString();
+    const auto piece = FirstPieces<13>(row, u'^');
+    const CountsAndDate first = SplitFirstPiece(piece[0]);
+    e.Counts = text(first.Counts);
     e.InrDate = first.InrDate.toString();
-    e.Id = piece.Piece(2);
-    e.Inr = piece.Piece(3);
-    const TPieces lab(piece.View(4), '|');
-    e.Location = lab.Piece(1);
-    e.LabPhone = lab.Piece(2);
-    e.LabFax = lab.Piece(3);
-    e.PillStrength = piece.Piece(5);
-    e.WeeklyMg = piece.Piece(6);
-    e.DailyMgText = piece.Piece(7);
-    e.PatientNotice = piece.Piece(8);
-    e.Indication = piece.Piece(11);
-    e.Goal = piece.Piece(12);
-    e.VisitKindText = piece.Piece(13);
+    e.Id = piece[1].toString();
+    e.Inr = text(piece[2]);
+    const auto lab = FirstPieces<3>(piece[3], u'|');
+    e.Location = text(lab[0]);
+    e.LabPhone = text(lab[1]);
+    e.LabFax = text(lab[2]);
+    e.PillStrength = text(piece[4]);
+    e.WeeklyMg = text(piece[5]);
+    e.DailyMgText = text(piece[6]);
+    e.PatientNotice = text(piece[7]);
+    if (!e.Counts.isEmpty()) e.Author = text(piece[9]);
+    e.Indication = text(piece[10]);
+    e.Goal = text(piece[11]);
+    e.VisitKindText = text(piece[12]);
     return e;
 }
 
@@ -229,10 +234,10 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
     int latest = 0;
     const QDateTime now = Dates::Now();
 
+    TStringPool pool;
     int i = 0;
     for (EntryWalk walk(lines); walk.More(); ++i) {
-        const QString& row = walk.Row();
-        FlowsheetEntry e = FlowsheetEntry::FromRow(row);
+        FlowsheetEntry e = FlowsheetEntry::FromRow(walk.Row(), &pool);
 
         if (!e.Id.isEmpty()) {
             const int value = StrToIntDef(e.Id, -1);
@@ -246,7 +251,6 @@ Flowsheet ParseFlowsheet(const QStringList& lines) {
         // Recent results of other laboratories are asked for as outside INRs.
         if (e.RecentOutsideInr(now)) AppendOutsideInr(f.OutsideINRQuery, e.Inr, e.InrDate);
 
-        if (!e.Counts.isEmpty()) e.Author = TPieces(row, '^').Piece(10);
         walk.Next(e.Counts, &e.Comments, &e.Complications);
         f.Entries.append(std::move(e));
     }
@@ -264,13 +268,22 @@ QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
 QString OutsideInrQueryOfReply(QByteArrayView data, const QDateTime& now) {
     QString query = QStringLiteral("^");
     const std::vector<QByteArrayView> lines = Cp1252LineViews(data);
+    QString firstPieces; // each row's, in the same room
     for (EntryWalk walk(lines); walk.More();) {
         // Only the row's pieces 1 to 4 are decoded.
         const QByteArrayView row = walk.Row();
-        qsizetype end = 0;
-        for (int carets = 0; end < row.size(); ++end)
-            if (row[end] == '^' && ++carets == 4) break;
-        const QString firstPieces = FromCp1252(row.data(), end);
+        const char* const begin = row.data();
+        const char* const stop = begin + row.size();
+        const char* end = begin;
+        for (int carets = 0; end < stop; ++end) {
+            end = static_cast<const char*>(std::memchr(end, '^', size_t(stop - end)));
+            if (!end) {
+                end = stop;
+                break;
+            }
+            if (++carets == 4) break;
+        }
+        AssignFromCp1252(firstPieces, begin, end - begin);
         walk.Next(AddOutsideInrOfRow(query, firstPieces, now));
     }
     return query;

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class TStringPool;
+
 // One grid row of the flowsheet (grid row i + 1 for entry i).
 struct GridRow {
     QString Date; // the INR date
@@ -53,9 +55,9 @@ struct FlowsheetEntry {
     QStringList Comments;  // "none" for a comment count of 0
     QStringList Complications;
 
-    // The row's pieces; comments, complications and the author are left to the flowsheet's
-    // cursor.
-    static FlowsheetEntry FromRow(const QString& row);
+    // The row's pieces, the author only for a row with counts; comments and complications are
+    // left to the flowsheet's cursor. Fields that take few values come from `pool` when given.
+    static FlowsheetEntry FromRow(const QString& row, TStringPool* pool = nullptr);
 
     bool HomeLab() const { return IsHomeLab(Location); }
     bool OutsideLab() const { return IsOutsideLocation(Location); }

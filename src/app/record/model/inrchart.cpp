@@ -1,6 +1,7 @@
 #include "inrchart.h"
 
 #include "exceptions.h"
+#include "stringpool.h"
 #include "timeinrange.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ struct Record {
 struct InrChartTable::Impl {
     std::vector<Record> records;
     std::vector<int> order;
+    TStringPool values; // the raw and value texts: a long series repeats a few dozen
 
     double XAt(size_t index) const { return records[size_t(order[index])].point.X; }
     // The series indexes [first, last) of the points at x.
@@ -84,8 +86,8 @@ InrChartTable::AddResult InrChartTable::Add(QStringView raw, QStringView axisTex
     // Every plotted value raises the axis, so that no point is drawn above its top.
     m_axisMaximum = std::max(m_axisMaximum, y);
     d->order.insert(d->order.begin() + qsizetype(last), int(d->records.size()));
-    QString rawText = raw.toString();
-    QString valueText = v.size() == raw.size() ? rawText : v.toString();
+    QString rawText = d->values.Get(raw);
+    QString valueText = v.size() == raw.size() ? rawText : d->values.Get(v);
     d->records.push_back({Point{x, y, dateText.toString(), std::move(rawText), isOutside},
                           axisHolder, axisText, std::move(valueText)});
     return {AddKind::Added, int(last)};

@@ -58,8 +58,8 @@ HctInfo ParseHct(const QString& line) {
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
     chart.Reserve(lines.size());
     for (qsizetype i = lines.size() - 1; i >= 0; --i) {
-        const TPieces piece(lines[i], '^');
-        chart.AddINRPoint(lines[i], piece.View(1), piece.View(4), piece.View(3), false);
+        const auto piece = FirstPieces<4>(lines[i], u'^');
+        chart.AddINRPoint(lines[i], piece[0], piece[3], piece[2], false);
     }
     return NewestLabInr(lines);
 }
