@@ -8,6 +8,7 @@
 #include "stringpool.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -22,10 +23,22 @@ int WholeMonthsFrom(const QDate& date, const QDateTime& now) {
     return int(days / 30.4375);
 }
 
+// The home labs' names, plain ASCII: they read the same in Windows-1252 bytes.
+constexpr QLatin1StringView kHomeLabs[] = {QLatin1StringView("KovanMC"),
+                                           QLatin1StringView("PKovanMC")};
+
+// A location in bytes of the reply names a home lab.
+bool IsHomeLabBytes(QByteArrayView location) {
+    return std::any_of(std::begin(kHomeLabs), std::end(kHomeLabs), [&](QLatin1StringView lab) {
+        return location == QByteArrayView(lab.data(), lab.size());
+    });
+}
+
 } // namespace
 
 bool IsHomeLab(QStringView location) {
-    return location == QLatin1String("KovanMC") || location == QLatin1String("PKovanMC");
+    return std::any_of(std::begin(kHomeLabs), std::end(kHomeLabs),
+                       [&](QLatin1StringView lab) { return location == lab; });
 }
 
 bool IsOutsideLocation(const QString& location) {
@@ -268,23 +281,29 @@ QString OutsideInrQueryOfReply(const QStringList& lines, const QDateTime& now) {
 QString OutsideInrQueryOfReply(QByteArrayView data, const QDateTime& now) {
     QString query = QStringLiteral("^");
     const std::vector<QByteArrayView> lines = Cp1252LineViews(data);
-    QString firstPieces; // each row's, in the same room
+    QString decoded; // each row's pieces, in the same room
     for (EntryWalk walk(lines); walk.More();) {
-        // Only the row's pieces 1 to 4 are decoded.
         const QByteArrayView row = walk.Row();
+        // Where pieces 1 to 4 end (the row's end for those it lacks).
         const char* const begin = row.data();
         const char* const stop = begin + row.size();
-        const char* end = begin;
-        for (int carets = 0; end < stop; ++end) {
-            end = static_cast<const char*>(std::memchr(end, '^', size_t(stop - end)));
-            if (!end) {
-                end = stop;
-                break;
-            }
-            if (++carets == 4) break;
+        std::array<const char*, 4> ends;
+        const char* from = begin;
+        for (const char*& end : ends) {
+            const void* caret = from < stop ? std::memchr(from, '^', size_t(stop - from)) : nullptr;
+            end = caret ? static_cast<const char*>(caret) : stop;
+            from = end + 1;
         }
-        AssignFromCp1252(firstPieces, begin, end - begin);
-        walk.Next(AddOutsideInrOfRow(query, firstPieces, now));
+        // A row with no INR, or one of a home lab, adds nothing: only its counts are decoded.
+        const QByteArrayView inr =
+            ends[1] < stop ? QByteArrayView(ends[1] + 1, ends[2]) : QByteArrayView();
+        QByteArrayView location =
+            ends[2] < stop ? QByteArrayView(ends[2] + 1, ends[3]) : QByteArrayView();
+        if (const qsizetype bar = location.indexOf('|'); bar >= 0) location.truncate(bar);
+        const bool candidate = !inr.isEmpty() && !IsHomeLabBytes(location);
+        AssignFromCp1252(decoded, begin, (candidate ? ends[3] : ends[0]) - begin);
+        walk.Next(candidate ? AddOutsideInrOfRow(query, decoded, now)
+                            : SplitFirstPiece(decoded).Counts);
     }
     return query;
 }
