@@ -52,6 +52,8 @@ std::function<void()> g_terminateHook;
 std::function<void()> g_haltHook;
 
 const char* const kContext = "QVZT ANTICOAGULATION CONTEXT";
+// The lab INRs plotted in one step of the start-up's spare work: a fraction of a millisecond.
+constexpr qsizetype kLabInrsAStep = 500;
 
 // Raised when the run has ended during start-up: no further step runs.
 struct TRunEnded {};
@@ -167,9 +169,15 @@ void TfrmKalvera::EndPaintHold() {
     setUpdatesEnabled(true);
 }
 
+void TfrmKalvera::DoSpareWork(bool untilReply) {
+    while (!m_spareWork.empty() && !(untilReply && AwaitedReplyHasBegun()))
+        if (m_spareWork.front()()) m_spareWork.pop_front();
+}
+
 void TfrmKalvera::StartupSequence() {
-    // However the start-up ends, a window it showed paints.
+    // However the start-up ends, a window it showed paints; spare work left then is not needed.
     const auto paint = qScopeGuard([this] { EndPaintHold(); });
+    const auto spare = qScopeGuard([this] { m_spareWork.clear(); });
     // Every message box (the call layer's included) runs the idle timer, whose time-out may
     // close the window and end the run meanwhile; every call checks first.
     const auto value = [this](const QString& name, const TRPCArgs& args = {}) {
@@ -292,9 +300,25 @@ void TfrmKalvera::StartupSequence() {
     // The last hematocrit.
     m_loader->ApplyHct(value("QVZT HCT", {Session.PatientDFN}));
 
+    // An existing patient's window is polished for its showing, and takes its accessibility
+    // texts, while the server reads the INRs and then takes the lock; the chart's points follow.
+    if (!Session.NewPatient) {
+        m_spareWork.push_back([this] {
+            ensurePolished();
+            return true;
+        });
+        m_spareWork.push_back([this] {
+            AttachAccessibility(this);
+            return true;
+        });
+    }
+
     // The laboratory INRs.
     try {
+        const TWhileAwaitingReply meanwhile([this] { DoSpareWork(true); });
         m_loader->ApplyLabInrs(lines("QVZT INR", {Session.PatientDFN}));
+        if (!Session.NewPatient)
+            m_spareWork.push_back([this] { return m_loader->PlotSomeLabInrs(kLabInrsAStep); });
     } catch (const EBrokerError&) {
         ShowMessageBox("A problem was encountered communicating with the server.",
                        "Connection Error", MB_OK | MB_ICONSTOP);
@@ -330,12 +354,7 @@ void TfrmKalvera::StartupSequence() {
         GoOn();
         m_lockAsked = true;
         {
-            // The window is polished for its showing, and takes its accessibility texts, while
-            // the server takes the lock.
-            const TWhileAwaitingReply meanwhile([this] {
-                ensurePolished();
-                AttachAccessibility(this);
-            });
+            const TWhileAwaitingReply meanwhile([this] { DoSpareWork(true); });
             CallRemote("QVZT1 LOCK", {Session.PatientDFN + "^" + Session.ProviderDUZ});
         }
         m_lockAsked = false;
@@ -367,6 +386,7 @@ void TfrmKalvera::StartupSequence() {
             // what the flowsheet and the reads after it change is then all that is left to
             // show. Nothing is painted before the start-up ends.
             const TWhileAwaitingReply meanwhile([this] {
+                DoSpareWork(false);
                 ShowVisit();
                 ShowHoldingPaint();
             });

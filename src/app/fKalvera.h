@@ -4,6 +4,7 @@
 
 #include <QMainWindow>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -239,6 +240,11 @@ private:
     // (EndPaintHold), with everything the start-up read, or before a message is shown.
     void ShowHoldingPaint();
     void EndPaintHold();
+    // Start-up work that needs nothing more from the server, in steps (a step returns true when
+    // its work is done): steps run while the server works on a call, as many as come before its
+    // reply (DoSpareWork(true), within the wait), and the rest before the window shows.
+    std::deque<std::function<bool()>> m_spareWork;
+    void DoSpareWork(bool untilReply);
     // Raises TRunEnded once the run has ended (a time-out closed the window, the program was
     // ended): the start-up does no further step.
     void GoOn() const;

@@ -41,6 +41,8 @@ std::function<void()>& AwaitingWork() {
     return work;
 }
 
+QTcpSocket* g_awaitingOn = nullptr; // the socket of the exchange whose work runs
+
 CursorHook& Hook() {
     static CursorHook hook;
     return hook;
@@ -611,11 +613,13 @@ QByteArray TKRPWinsock::Exchange(int socket, const QByteArray& request) {
             else
                 Send(s, request);
             if (std::function<void()> work = std::exchange(AwaitingWork(), nullptr)) {
+                g_awaitingOn = s;
                 try {
                     work();
                 } catch (...) {
                     workFailed = std::current_exception();
                 }
+                g_awaitingOn = nullptr;
                 g_timing.start.start(); // the limit is the server's time
             }
             Receive(socket, reply);
@@ -675,6 +679,11 @@ void TKRPWinsock::CloseTransport(int socket) {
     g_timing.hooked = previousHooked;
     ReplyPending = false;
     IsOpen = false;
+}
+
+bool AwaitedReplyHasBegun() {
+    QTcpSocket* s = g_awaitingOn;
+    return s && (s->bytesAvailable() > 0 || s->waitForReadyRead(0));
 }
 
 void SetWhileAwaitingReply(std::function<void()> work) {

@@ -92,6 +92,9 @@ private:
 // neither depend on the reply nor call the server; what it raises the exchange raises once the
 // reply has been read. An empty function drops work not yet run.
 void SetWhileAwaitingReply(std::function<void()> work);
+// Within that work: whether the exchange's reply has begun to come (asked without waiting), so
+// that work in steps can stop before it keeps the reply waiting. False outside it.
+bool AwaitedReplyHasBegun();
 
 // Sets work for the next exchange for the time of a scope; what has not run by its end is
 // dropped.

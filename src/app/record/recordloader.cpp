@@ -10,6 +10,8 @@
 #include "profile.h"
 #include "visitload.h"
 
+#include <algorithm>
+
 TRecordLoader::TRecordLoader(VisitDraft& visit, TInrChartView& chart)
     : m_visit(visit), m_chart(chart) {}
 
@@ -23,7 +25,7 @@ void TRecordLoader::ApplyHct(const QString& value) {
 
 void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
     m_labLines = lines;
-    m_labPointsLeft = false;
+    m_labLeft = 0;
     // A line that does not read raises in the loading, with the points before it plotted.
     if (FirstUnreadableLabInr(lines) >= 0) {
         m_visit.Inr.Last = LoadLabInrs(lines, m_chart.Table());
@@ -31,14 +33,22 @@ void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
         return;
     }
     m_visit.Inr.Last = NewestLabInr(lines);
-    m_labPointsLeft = true;
+    m_labLeft = lines.size();
 }
 
 void TRecordLoader::PlotLabInrs() {
-    if (!m_labPointsLeft) return;
-    m_labPointsLeft = false;
-    LoadLabInrs(m_labLines, m_chart.Table());
+    PlotSomeLabInrs(m_labLeft);
+}
+
+bool TRecordLoader::PlotSomeLabInrs(qsizetype most) {
+    if (m_labLeft == 0) return true;
+    if (m_labLeft == m_labLines.size()) m_chart.Table().Reserve(m_labLines.size());
+    const qsizetype first = std::max<qsizetype>(0, m_labLeft - std::max<qsizetype>(1, most));
+    PlotLabInrLines(m_labLines, first, m_labLeft, m_chart.Table());
+    m_labLeft = first;
+    if (m_labLeft > 0) return false;
     m_chart.Refresh();
+    return true;
 }
 
 void TRecordLoader::ApplyAddress(const QString& value) {
@@ -105,12 +115,12 @@ void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
 }
 
 void TRecordLoader::ClearChart() {
-    m_labPointsLeft = false;
+    m_labLeft = 0;
     m_chart.Clear();
 }
 
 void TRecordLoader::RedrawOutsideInrs(const QStringList& lines) {
-    m_labPointsLeft = false;
+    m_labLeft = 0;
     m_chart.Clear();
     LoadLabInrs(m_labLines, m_chart.Table());
     LastInr unused = m_visit.Inr.Last;

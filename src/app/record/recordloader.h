@@ -25,6 +25,9 @@ public:
     // Plots the points ApplyLabInrs left; nothing when none are left. Whatever uses the chart
     // here plots them first.
     void PlotLabInrs();
+    // Plots at most `most` of them, oldest first; true when none are left. The chart is shown
+    // anew once the last is plotted.
+    bool PlotSomeLabInrs(qsizetype most);
     // "QVZT3 PTADR" (with the bad-address warning) and "QVZT3 PTFONE".
     void ApplyAddress(const QString& value);
     void ApplyPhones(const QString& value);
@@ -60,7 +63,7 @@ public:
 
 private:
     QStringList m_labLines;
-    bool m_labPointsLeft = false;
+    qsizetype m_labLeft = 0; // lab lines [0, m_labLeft) are still to be plotted
     VisitDraft& m_visit;
     TInrChartView& m_chart;
 };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 TEST(Patient, PiecesOfThePatientLine) {
     const PatientInfo p = ParsePatient("123^DOE,JANE A^F^x^y^123456789^12/21/26@1405^12;3^^APPT1");
     EXPECT_TRUE(p.PatientSelected());
@@ -100,6 +102,28 @@ TEST_F(Inrs, NewestLabValueStaysAndKeepsItsSign) {
 
     const LastInr none = LoadLabInrs({}, chart);
     EXPECT_TRUE(none.Value.isEmpty() && none.Date.isEmpty());
+}
+
+// Lines plotted a part at a time, from the end back, give the points of plotting them at once:
+// merges of equal results included, whatever the size of the parts.
+TEST_F(Inrs, LabLinesPlottedInPartsGiveThePointsOfAllAtOnce) {
+    const QStringList lines = {"2.6^x^12/10/26^300", "2.5^x^12/09/26^290", "2.5^x^12/09/26^290",
+                               "999^x^12/08/26^280", ">2.5^x^12/09/26^290", "1.9^x^12/01/26^200",
+                               "PENDING^x^11/30/26", "3.0^x^11/20/26^150"};
+    InrChartTable whole;
+    LoadLabInrs(lines, whole);
+    for (qsizetype part : {1, 2, 3, 5, 8, 20}) {
+        InrChartTable parts;
+        for (qsizetype end = lines.size(); end > 0; end -= part)
+            PlotLabInrLines(lines, std::max<qsizetype>(0, end - part), end, parts);
+        ASSERT_EQ(parts.Count(), whole.Count()) << part;
+        for (int i = 0; i < whole.Count(); ++i) {
+            EXPECT_EQ(parts.PointAt(i).X, whole.PointAt(i).X) << part;
+            EXPECT_EQ(parts.PointAt(i).MarkText, whole.PointAt(i).MarkText) << part;
+            EXPECT_EQ(parts.PointAt(i).Label, whole.PointAt(i).Label) << part;
+        }
+        EXPECT_EQ(parts.AxisMaximum(), whole.AxisMaximum()) << part;
+    }
 }
 
 TEST_F(Inrs, EachLabLineGivesItsValueDateAndPosition) {

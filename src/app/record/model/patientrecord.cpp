@@ -57,11 +57,16 @@ HctInfo ParseHct(const QString& line) {
 
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart) {
     chart.Reserve(lines.size());
-    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+    PlotLabInrLines(lines, 0, lines.size(), chart);
+    return NewestLabInr(lines);
+}
+
+void PlotLabInrLines(const QStringList& lines, qsizetype first, qsizetype end,
+                     InrChartTable& chart) {
+    for (qsizetype i = end - 1; i >= first; --i) {
         const auto piece = FirstPieces<4>(lines[i], u'^');
         chart.AddINRPoint(lines[i], piece[0], piece[3], piece[2], false);
     }
-    return NewestLabInr(lines);
 }
 
 qsizetype FirstUnreadableLabInr(const QStringList& lines) {

@@ -45,6 +45,10 @@ struct LastInr {
 // Processed last to first: each line becomes the last INR and a chart point (when numeric), so
 // the newest stays in the header. Throws EConvertError for an axis position that is not a number.
 LastInr LoadLabInrs(const QStringList& lines, InrChartTable& chart);
+// Plots lines [first, end) as LoadLabInrs does, the last of them first: the lines plotted from
+// the end back, a part at a time, give the points LoadLabInrs gives.
+void PlotLabInrLines(const QStringList& lines, qsizetype first, qsizetype end,
+                     InrChartTable& chart);
 // What LoadLabInrs finds without plotting: the index of the line it throws at (the first, from
 // the last back, whose value is plotted and whose axis position is not a number), -1 when it
 // throws at none; and the last INR it returns then.
