@@ -479,6 +479,39 @@ TEST_F(Transport, WorkWhileAwaitingReplyRunsOnceBetweenRequestAndReply) {
     t.CloseTransport(socket);
 }
 
+// Work in the wait learns whether the reply has begun: not while the server holds it back, then
+// so once it is sent; outside the wait, never.
+TEST_F(Transport, WorkInTheWaitLearnsWhenTheReplyHasBegun) {
+    Gate asked, answered;
+    ScriptServer server([&](ScriptServer& s) {
+        const int fd = s.Accept();
+        s.ReadRequest(fd);
+        s.Send(fd, ScriptServer::Reply("accept"));
+        s.ReadRequest(fd);
+        if (!asked.Wait(10)) return;
+        s.Send(fd, ScriptServer::Reply("fine"));
+        answered.Open();
+        while (!s.ReadRequest(fd).isEmpty())
+            s.Send(fd, ScriptServer::Reply(""));
+    });
+    const int socket = Open(server);
+    bool before = true, after = false;
+    SetWhileAwaitingReply([&] {
+        before = AwaitedReplyHasBegun();
+        asked.Open();
+        answered.Wait(10);
+        QElapsedTimer waited;
+        waited.start();
+        while (!(after = AwaitedReplyHasBegun()) && waited.elapsed() < 10000)
+            std::this_thread::yield();
+    });
+    EXPECT_EQ(Call(socket), "fine");
+    EXPECT_FALSE(before);
+    EXPECT_TRUE(after);
+    EXPECT_FALSE(AwaitedReplyHasBegun());
+    t.CloseTransport(socket);
+}
+
 // Work that raises fails its call once the call's reply has been read: the next call gets its
 // own reply.
 TEST_F(Transport, WorkThatRaisesFailsItsCallAfterTheReply) {
