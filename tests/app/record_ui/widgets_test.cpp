@@ -358,6 +358,23 @@ TEST(RecordLoaderTest, LabPointsArePlottedWhenAskedForOrWithTheOutsideInrs) {
         EXPECT_EQ(chart.Table().Count(), 2);
     }
     {
+        // A part at a time, oldest first, until none are left; then the rest asks for none.
+        VisitDraft visit;
+        TInrChartView chart;
+        TRecordLoader loader(visit, chart);
+        loader.ApplyLabInrs(lab + QStringList{"2.0^x^10/27/26^180"});
+        EXPECT_FALSE(loader.PlotSomeLabInrs(1));
+        ASSERT_EQ(chart.Table().Count(), 1);
+        EXPECT_EQ(chart.Table().PointAt(0).MarkText, "2.0");
+        EXPECT_FALSE(loader.PlotSomeLabInrs(1));
+        EXPECT_TRUE(loader.PlotSomeLabInrs(5));
+        EXPECT_EQ(chart.Table().Count(), 3);
+        EXPECT_TRUE(loader.PlotSomeLabInrs(1));
+        loader.PlotLabInrs();
+        EXPECT_EQ(chart.Table().Count(), 3);
+        EXPECT_EQ(chart.Table().PointAt(2).MarkText, "2.5");
+    }
+    {
         VisitDraft visit;
         TInrChartView chart;
         TRecordLoader loader(visit, chart);
