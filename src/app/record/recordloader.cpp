@@ -25,7 +25,7 @@ void TRecordLoader::ApplyHct(const QString& value) {
 
 void TRecordLoader::ApplyLabInrs(const QStringList& lines) {
     m_labLines = lines;
-    m_labLeft = 0;
+    m_labLeft = -1;
     // A line that does not read raises in the loading, with the points before it plotted.
     if (FirstUnreadableLabInr(lines) >= 0) {
         m_visit.Inr.Last = LoadLabInrs(lines, m_chart.Table());
@@ -41,12 +41,13 @@ void TRecordLoader::PlotLabInrs() {
 }
 
 bool TRecordLoader::PlotSomeLabInrs(qsizetype most) {
-    if (m_labLeft == 0) return true;
+    if (m_labLeft < 0) return true;
     if (m_labLeft == m_labLines.size()) m_chart.Table().Reserve(m_labLines.size());
     const qsizetype first = std::max<qsizetype>(0, m_labLeft - std::max<qsizetype>(1, most));
     PlotLabInrLines(m_labLines, first, m_labLeft, m_chart.Table());
     m_labLeft = first;
     if (m_labLeft > 0) return false;
+    m_labLeft = -1;
     m_chart.Refresh();
     return true;
 }
@@ -115,12 +116,12 @@ void TRecordLoader::ApplyOutsideInrs(const QStringList& lines) {
 }
 
 void TRecordLoader::ClearChart() {
-    m_labLeft = 0;
+    m_labLeft = -1;
     m_chart.Clear();
 }
 
 void TRecordLoader::RedrawOutsideInrs(const QStringList& lines) {
-    m_labLeft = 0;
+    m_labLeft = -1;
     m_chart.Clear();
     LoadLabInrs(m_labLines, m_chart.Table());
     LastInr unused = m_visit.Inr.Last;

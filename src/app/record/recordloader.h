@@ -63,7 +63,9 @@ public:
 
 private:
     QStringList m_labLines;
-    qsizetype m_labLeft = 0; // lab lines [0, m_labLeft) are still to be plotted
+    // Lab lines [0, m_labLeft) are still to be plotted, and the chart shown anew after them;
+    // -1 when nothing is left to do.
+    qsizetype m_labLeft = -1;
     VisitDraft& m_visit;
     TInrChartView& m_chart;
 };
