@@ -24,11 +24,9 @@ const QHash<char16_t, unsigned char>& ReverseHigh() {
     return table;
 }
 
-} // namespace
-
-QString FromCp1252(const char* bytes, qsizetype size) {
-    // As Latin-1 first, then the few bytes 0x80..0x9F that Windows-1252 gives other characters.
-    QString out = QString::fromLatin1(bytes, size);
+// Text decoded as Latin-1 takes the few bytes 0x80..0x9F that Windows-1252 gives other
+// characters; plain text is passed over eight bytes at a time.
+void TakeHighBytes(QString& text, const char* bytes, qsizetype size) {
     const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
     qsizetype i = 0;
     for (; i + 8 <= size; i += 8) {
@@ -36,19 +34,23 @@ QString FromCp1252(const char* bytes, qsizetype size) {
         std::memcpy(&word, b + i, 8);
         if (word & 0x8080808080808080ull) break;
     }
-    if (i == size) return out;
-    QChar* d = out.data();
+    if (i == size) return;
+    QChar* d = text.data();
     for (; i < size; ++i)
         if ((b[i] & 0xE0) == 0x80 && kHigh[b[i] - 0x80]) d[i] = QChar(kHigh[b[i] - 0x80]);
+}
+
+} // namespace
+
+QString FromCp1252(const char* bytes, qsizetype size) {
+    QString out = QString::fromLatin1(bytes, size);
+    TakeHighBytes(out, bytes, size);
     return out;
 }
 
 void AssignFromCp1252(QString& out, const char* bytes, qsizetype size) {
-    out.resize(size);
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes);
-    char16_t* d = reinterpret_cast<char16_t*>(out.data());
-    for (qsizetype i = 0; i < size; ++i)
-        d[i] = (b[i] & 0xE0) == 0x80 && kHigh[b[i] - 0x80] ? kHigh[b[i] - 0x80] : b[i];
+    out = QLatin1StringView(bytes, size); // in the room it has
+    TakeHighBytes(out, bytes, size);
 }
 
 QString FromCp1252(const QByteArray& bytes) {

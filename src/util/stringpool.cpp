@@ -1,5 +1,6 @@
 #include "stringpool.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -20,26 +21,18 @@ bool Same(const QString& s, QStringView text) {
 
 QString TStringPool::Get(QStringView text) {
     if (text.isEmpty()) return text.toString();
-    if (m_slots.empty()) m_slots.resize(64);
+    if (2 * (m_used + 1) > m_slots.size()) Grow(); // at most half full, so probes stay short
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = HashOf(text) & mask;; i = (i + 1) & mask) {
-        QString& slot = m_slots[i];
-        if (slot.isNull()) break;
-        if (Same(slot, text)) return slot;
-    }
-    QString string = text.toString();
-    if (2 * (m_used + 1) > m_slots.size()) Grow();
-    const size_t grown = m_slots.size() - 1;
-    size_t i = HashOf(text) & grown;
-    while (!m_slots[i].isNull())
-        i = (i + 1) & grown;
-    m_slots[i] = string;
+    size_t i = HashOf(text) & mask;
+    for (; !m_slots[i].isNull(); i = (i + 1) & mask)
+        if (Same(m_slots[i], text)) return m_slots[i];
+    m_slots[i] = text.toString();
     ++m_used;
-    return string;
+    return m_slots[i];
 }
 
 void TStringPool::Grow() {
-    std::vector<QString> old(m_slots.size() * 2);
+    std::vector<QString> old(std::max<size_t>(64, m_slots.size() * 2));
     old.swap(m_slots);
     const size_t mask = m_slots.size() - 1;
     for (QString& s : old) {
